@@ -1,0 +1,100 @@
+// Decoding a stream of valid number frames (assembly, validation, parsing)
+// against a bare std::from_chars over the same value texts.
+#include "protocol/uFrame.h"
+
+#include <benchmark/benchmark.h>
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TWorkload
+{
+    std::vector<std::string> Values; // value texts with a '.' separator
+    std::string Stream;              // the same values as frames, back to back
+};
+
+const TWorkload& Workload()
+{
+    static const TWorkload w = [] {
+        TWorkload w;
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+        std::uniform_int_distribution<int> channel(1, 999);
+        char buf[32];
+        for (int i = 0; i < 4096; ++i) {
+            const auto r = std::to_chars(buf, buf + sizeof buf, value(rng),
+                                         std::chars_format::fixed, 1 + i % 4);
+            w.Values.emplace_back(buf, r.ptr);
+            w.Stream += "#" + std::to_string(channel(rng)) + "F" + w.Values.back() + ";";
+        }
+        return w;
+    }();
+    return w;
+}
+
+void BM_FromCharsBaseline(benchmark::State& state)
+{
+    const TWorkload& w = Workload();
+    for (auto _ : state) {
+        double sum = 0;
+        for (const std::string& v : w.Values) {
+            double d = 0;
+            std::from_chars(v.data(), v.data() + v.size(), d);
+            sum += d;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.Values.size()));
+}
+BENCHMARK(BM_FromCharsBaseline);
+
+void BM_DecodeStream(benchmark::State& state)
+{
+    const TWorkload& w = Workload();
+    double sum = 0;
+    TFrameAssembler assembler([&sum](std::string_view frame, bool) {
+        const TFrameCheck c = CheckFrame(frame, nullptr);
+        sum += c.Number;
+    });
+    for (auto _ : state) {
+        sum = 0;
+        assembler.FeedStream(w.Stream);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.Values.size()));
+}
+BENCHMARK(BM_DecodeStream);
+
+void BM_DecodeDatagrams(benchmark::State& state)
+{
+    // Ten frames per datagram, as a busy UDP device sends them.
+    const TWorkload& w = Workload();
+    std::vector<std::string> datagrams;
+    std::string d;
+    for (size_t i = 0; i < w.Values.size(); ++i) {
+        d += "#7F" + w.Values[i] + ";";
+        if (i % 10 == 9) {
+            datagrams.push_back(d);
+            d.clear();
+        }
+    }
+    double sum = 0;
+    TFrameAssembler assembler([&sum](std::string_view frame, bool) {
+        sum += CheckFrame(frame, nullptr).Number;
+    });
+    for (auto _ : state) {
+        sum = 0;
+        for (const std::string& dg : datagrams)
+            assembler.FeedDatagram(dg);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(datagrams.size() * 10));
+}
+BENCHMARK(BM_DecodeDatagrams);
+
+} // namespace
+
+BENCHMARK_MAIN();

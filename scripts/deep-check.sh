@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The deeper checks behind the normal test run:
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
+#   2. ThreadSanitizer build, the threaded tests (label "threaded");
+#   3. every libFuzzer target for a bounded run on its corpus.
+# Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+JOBS=$(nproc)
+FUZZ_SECONDS=${PLEXATO_FUZZ_SECONDS:-60}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLEXATO_SANITIZE=address,undefined \
+      -DPLEXATO_BUILD_BENCH=OFF -DPLEXATO_WERROR=ON
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+echo "== ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXATO_SANITIZE=thread \
+      -DPLEXATO_BUILD_UI=OFF -DPLEXATO_BUILD_BENCH=OFF -DPLEXATO_WERROR=ON
+cmake --build build-tsan
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -L threaded -j"$JOBS"
+
+echo "== Fuzzing (${FUZZ_SECONDS}s per target)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DPLEXATO_BUILD_FUZZ=ON -DPLEXATO_BUILD_UI=OFF -DPLEXATO_BUILD_TESTS=OFF \
+      -DPLEXATO_BUILD_BENCH=OFF
+cmake --build build-fuzz
+for target in build-fuzz/fuzz/fuzz_*; do
+    name=$(basename "$target")
+    work="build-fuzz/corpus-work/$name"
+    mkdir -p "$work"
+    if [[ -d "fuzz/corpus/$name" ]]; then
+        cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
+    fi
+    echo "-- $name"
+    "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+              -print_final_stats=1 "$work" 2>&1 | tail -n 12
+    status=${PIPESTATUS[0]}
+    if [[ $status -ne 0 ]]; then
+        echo "fuzz target $name failed (status $status)" >&2
+        exit "$status"
+    fi
+done
+echo "deep checks passed"

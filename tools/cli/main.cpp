@@ -1,0 +1,59 @@
+// plexato-cli: decode frames, format numbers and more, without a display.
+// Its output is plain, stable text meant for scripts and device developers.
+#include "CliCommands.h"
+
+#include "plexato_version.h"
+
+#include <cstring>
+
+namespace {
+
+struct TSubcommand
+{
+    const char* Name;
+    const char* Usage;
+    int (*Run)(const CliArgs&);
+};
+
+const TSubcommand Subcommands[] = {
+    {"decode", "decode [--datagrams] [FILE]\n"
+               "      Cut frames out of raw bytes (FILE or standard input) and print one\n"
+               "      tab-separated line per frame: the frame, then 'valid' with channel,\n"
+               "      type, value and active/silent; 'console' with the console text; or\n"
+               "      'rejected'. With --datagrams every input line is one datagram.",
+     RunDecode},
+    {"format", "format [--comma | --decimals N [--fixed]] VALUE...\n"
+               "      Print each VALUE in the general number format; with --comma with a\n"
+               "      decimal comma; with --decimals the VALUE text cut or (--fixed) padded\n"
+               "      to N decimals. An unreadable VALUE prints 'invalid' (exit status 1).",
+     RunFormat},
+};
+
+void PrintHelp()
+{
+    std::printf("%s-cli %s: the headless tool of %s.\n\n", "plexato", PLEXATO_VERSION, PLEXATO_NAME);
+    std::printf("Usage: plexato-cli COMMAND [ARGS...]\n\nCommands:\n");
+    for (const TSubcommand& s : Subcommands)
+        std::printf("  %s\n\n", s.Usage);
+    std::printf("  --help, --version\n\n"
+                "Exit status: 0 on success, 1 when an input is unreadable, 2 on a usage error.\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("plexato-cli %s\n", PLEXATO_VERSION);
+        return 0;
+    }
+    const CliArgs args(argv + 2, argv + argc);
+    for (const TSubcommand& s : Subcommands)
+        if (std::strcmp(argv[1], s.Name) == 0)
+            return s.Run(args);
+    return CliError(2, std::string("unknown command '") + argv[1] + "' (see --help)");
+}
