@@ -32,6 +32,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
       -DPLEXATO_BUILD_BENCH=OFF
 cmake --build build-fuzz
 for target in build-fuzz/fuzz/fuzz_*; do
+    [[ -f "$target" && -x "$target" ]] || continue   # skip the moc folders
     name=$(basename "$target")
     work="build-fuzz/corpus-work/$name"
     mkdir -p "$work"
