@@ -1,7 +1,10 @@
 // Decoding a stream of valid number frames (assembly, validation, parsing)
-// against a bare std::from_chars over the same value texts.
+// against a bare std::from_chars over the same value texts; and the channel
+// table's DecodeFrame against validation and parsing alone.
 #include "protocol/uFrame.h"
+#include "protocol/uTerminal.h"
 
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <random>
@@ -94,6 +97,70 @@ void BM_DecodeDatagrams(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(datagrams.size() * 10));
 }
 BENCHMARK(BM_DecodeDatagrams);
+
+// The channel table's share of a received frame: DecodeFrame (table lock,
+// validation, parsing, store, notification of one receiver that stores the
+// value as an instrument does) against validation and parsing alone, over the
+// same complete frames.
+std::vector<std::string> SplitFrames()
+{
+    std::vector<std::string> frames;
+    const std::string& s = Workload().Stream;
+    size_t start = 0;
+    for (size_t end = s.find(';'); end != std::string::npos; end = s.find(';', start)) {
+        frames.push_back(s.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    return frames;
+}
+
+class TStoringReceiver : public TReceiver
+{
+public:
+    explicit TStoringReceiver(TTerminal& table) : Table(table) {}
+    void Calculate(int channel) override
+    {
+        Value.store(Table.Kanal(channel).Value.load(std::memory_order_relaxed),
+                    std::memory_order_relaxed);
+        Changed.store(true, std::memory_order_relaxed);
+    }
+    void DeliverText(int) override { Changed.store(true, std::memory_order_relaxed); }
+
+    TTerminal& Table;
+    std::atomic<double> Value{0.0};
+    std::atomic<bool> Changed{false};
+};
+
+void BM_CheckFrameBaseline(benchmark::State& state)
+{
+    const std::vector<std::string> frames = SplitFrames();
+    for (auto _ : state) {
+        double sum = 0;
+        for (const std::string& f : frames)
+            sum += CheckFrame(f, nullptr).Number;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
+}
+BENCHMARK(BM_CheckFrameBaseline);
+
+void BM_DecodeFrame(benchmark::State& state)
+{
+    const std::vector<std::string> frames = SplitFrames();
+    TTerminal table;
+    TStoringReceiver receiver(table);
+    for (int c = 1; c < ChannelCount; ++c)
+        table.AddReceiver(c, &receiver);
+    for (auto _ : state) {
+        int handled = 0;
+        for (const std::string& f : frames)
+            handled += table.DecodeFrame(f, nullptr, true) ? 1 : 0;
+        benchmark::DoNotOptimize(handled);
+    }
+    benchmark::DoNotOptimize(receiver.Value.load());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
+}
+BENCHMARK(BM_DecodeFrame);
 
 } // namespace
 

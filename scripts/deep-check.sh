@@ -23,7 +23,7 @@ echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXATO_SANITIZE=thread \
       -DPLEXATO_BUILD_UI=OFF -DPLEXATO_BUILD_BENCH=OFF -DPLEXATO_WERROR=ON
 cmake --build build-tsan
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
     ctest --test-dir build-tsan --output-on-failure -L threaded -j"$JOBS"
 
 echo "== Fuzzing (${FUZZ_SECONDS}s per target)"

@@ -27,6 +27,13 @@ const TSubcommand Subcommands[] = {
                "      decimal comma; with --decimals the VALUE text cut or (--fixed) padded\n"
                "      to N decimals. An unreadable VALUE prints 'invalid' (exit status 1).",
      RunFormat},
+    {"eval", "eval [--postfix] FORMULA [N=VALUE ...]\n"
+             "      Set the value of each channel N, evaluate FORMULA against the channels\n"
+             "      and print the result in the general number format; with --postfix\n"
+             "      first print the postfix list. A FORMULA that does not tokenise or parse\n"
+             "      prints 'invalid', a tab and the error; an empty one prints 'empty'\n"
+             "      (exit status 2 for both).",
+     RunEval},
 };
 
 void PrintHelp()

@@ -1,0 +1,165 @@
+#include "uPorts.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TPortClassState
+{
+    TPXPort::TPortVector List;
+    TPortListHooks Hooks;
+    bool AllConnected = false;
+    bool TestRunning = false;
+};
+
+TPortClassState& State()
+{
+    static TPortClassState state;
+    return state;
+}
+
+} // namespace
+
+void TPXPort::Connect()
+{
+    ShowStatus(*this, Connected);
+    if (State().TestRunning && State().Hooks.ProcessEvents)
+        State().Hooks.ProcessEvents();
+}
+
+void TPXPort::SetMark(TPortMark mark)
+{
+    StatusMark = mark;
+    if (StatusObserver)
+        StatusObserver(*this);
+}
+
+const TPXPort::TPortVector& TPXPort::PortList()
+{
+    return State().List;
+}
+
+TPXPort& TPXPort::AddPort(std::unique_ptr<TPXPort> port)
+{
+    State().List.push_back(std::move(port));
+    return *State().List.back();
+}
+
+bool TPXPort::DeletePort(TPXPort* port)
+{
+    TPortVector& list = State().List;
+    const auto it =
+        std::find_if(list.begin(), list.end(), [port](const auto& p) { return p.get() == port; });
+    if (it == list.end())
+        return false;
+    // Out of the list first, then destroyed: the port's destructor may still
+    // look at the list (for example to re-number the boxes).
+    std::unique_ptr<TPXPort> doomed = std::move(*it);
+    list.erase(it);
+    doomed.reset();
+    return true;
+}
+
+void TPXPort::SetHooks(TPortListHooks hooks)
+{
+    State().Hooks = std::move(hooks);
+}
+
+bool TPXPort::ConnectAll()
+{
+    bool all = true;
+    for (const auto& port : State().List) {
+        port->Connect();
+        all = all && port->Connected;
+    }
+    State().AllConnected = all;
+    if (!all)
+        DisconnectAll();
+    return all;
+}
+
+void TPXPort::DisconnectAll()
+{
+    for (const auto& port : State().List)
+        port->Disconnect();
+}
+
+void TPXPort::StartAll()
+{
+    for (const auto& port : State().List)
+        port->Start();
+}
+
+bool TPXPort::AnyFailed()
+{
+    const TPortVector& list = State().List;
+    return std::any_of(list.begin(), list.end(), [](const auto& p) { return p->Failed(); });
+}
+
+bool TPXPort::SendToAll(int channel, std::string_view frame)
+{
+    bool sent = false;
+    for (const auto& port : State().List) {
+        if (port->Filter().Admits(channel)) {
+            port->Send(frame);
+            sent = true;
+        }
+    }
+    return sent;
+}
+
+void TPXPort::SetTerminalPort(int k)
+{
+    int position = 1;
+    for (const auto& port : State().List)
+        port->IsTerminalPort = (position++ == k);
+}
+
+void TPXPort::RemoveAllPorts()
+{
+    TPortClassState& state = State();
+    if (state.Hooks.BeforeRemoveAll)
+        state.Hooks.BeforeRemoveAll();
+    while (!state.List.empty()) {
+        std::unique_ptr<TPXPort> last = std::move(state.List.back());
+        state.List.pop_back();
+        last.reset();
+    }
+    if (state.Hooks.AfterRemoveAll)
+        state.Hooks.AfterRemoveAll();
+}
+
+void TPXPort::ConnectionTest(bool systemConnected)
+{
+    TPortClassState& state = State();
+    if (systemConnected || state.TestRunning)
+        return;
+    state.TestRunning = true;
+    HideStatusMarks();
+    if (state.Hooks.ProcessEvents)
+        state.Hooks.ProcessEvents();
+    ConnectAll();
+    DisconnectAll();
+    state.TestRunning = false;
+}
+
+void TPXPort::HideStatusMarks()
+{
+    for (const auto& port : State().List)
+        port->SetMark(TPortMark::Hidden);
+}
+
+void TPXPort::ShowStatus(TPXPort& port, bool ok)
+{
+    port.SetMark(ok ? TPortMark::Ok : TPortMark::Failed);
+}
+
+bool TPXPort::AllConnected()
+{
+    return State().AllConnected;
+}
+
+bool TPXPort::TestRunning()
+{
+    return State().TestRunning;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// The port base: what every communication endpoint has (connection state,
+// channel filter, terminal selection, status mark) and the class-level port
+// list with the operations that act on all ports at once.
+//
+// The port list owns the ports. A port joins it through AddPort and leaves it
+// through DeletePort or RemoveAllPorts; ports are added and removed only while
+// the system is disconnected, so receive threads never see the list change.
+//
+// The port's box on the interface page is a widget and lives in the user
+// interface: it observes the port's status mark through StatusObserver.
+
+#include "protocol/uFrame.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TColor = std::uint32_t; // 0x00BBGGRR
+
+enum class TPortMark
+{
+    Hidden,
+    Ok,    // shown green
+    Failed // shown red
+};
+
+inline constexpr TColor PortOkColor = 0x00008000;     // RGB 008000
+inline constexpr TColor PortFailedColor = 0x000000FF; // RGB FF0000
+
+// Class-level hooks the interface page installs; all optional, all on the
+// user-interface thread.
+struct TPortListHooks
+{
+    // Lets the user interface show the marks while a connection test runs.
+    std::function<void()> ProcessEvents;
+    // Before RemoveAllPorts destroys the ports: hide the settings pages and
+    // forget the marked box.
+    std::function<void()> BeforeRemoveAll;
+    // After RemoveAllPorts: lay the boxes out again.
+    std::function<void()> AfterRemoveAll;
+};
+
+class TPXPort
+{
+public:
+    using TPortVector = std::vector<std::unique_ptr<TPXPort>>;
+
+    TPXPort() = default;
+    virtual ~TPXPort() = default;
+    TPXPort(const TPXPort&) = delete;
+    TPXPort& operator=(const TPXPort&) = delete;
+
+    // Opens the device or socket. Derived classes do their work, set
+    // Connected and then call this base, which shows the status mark.
+    virtual void Connect();
+    // Closes the port and stops (joins) its receive thread.
+    virtual void Disconnect() = 0;
+    // Starts the receive thread.
+    virtual void Start() = 0;
+    // The port broke down while connected (polled every 10 ms).
+    virtual bool Failed() { return false; }
+    // Writes one frame text; nothing while the port is not connected.
+    // Serialised against the port's own receive thread by the port.
+    virtual void Send(std::string_view frame) = 0;
+    // One-line description for lists.
+    virtual std::string Describe() const { return {}; }
+
+    // The port's channel filter as the frame rules apply it.
+    TChannelFilter Filter() const { return {filterActive, FilterLow, FilterHigh}; }
+
+    TPortMark Mark() const { return StatusMark; }
+    TColor MarkColor() const { return StatusMark == TPortMark::Ok ? PortOkColor : PortFailedColor; }
+
+    std::atomic<bool> Connected{false};
+    // This port feeds the terminal; read by its receive thread.
+    std::atomic<bool> IsTerminalPort{false};
+    bool filterActive = false;
+    int32_t FilterLow = 50;
+    int32_t FilterHigh = 999;
+    // Called whenever the status mark changes (user-interface thread).
+    std::function<void(TPXPort&)> StatusObserver;
+
+    // --- The port list (user-interface thread unless noted) ---
+    static const TPortVector& PortList();
+    static int PortCount() { return static_cast<int>(PortList().size()); }
+    // Appends the port and answers it; the list owns it from now on.
+    static TPXPort& AddPort(std::unique_ptr<TPXPort> port);
+    // Destroys one port of the list; false when it is not in the list.
+    static bool DeletePort(TPXPort* port);
+    static void SetHooks(TPortListHooks hooks);
+
+    // Tries every port, even after a failure; closes them all again unless
+    // every one connected. True for an empty list.
+    static bool ConnectAll();
+    static void DisconnectAll();
+    static void StartAll();
+    static bool AnyFailed();
+    // Any thread. Broadcast channels go to every port; others to the ports
+    // whose filter admits them. True when at least one port took the frame.
+    static bool SendToAll(int channel, std::string_view frame);
+    // k: 1-based position in the list; 0 for none.
+    static void SetTerminalPort(int k);
+    static void RemoveAllPorts();
+    // Connects and disconnects every port once so that the marks show which
+    // ports work; nothing while the system is connected or a test runs.
+    static void ConnectionTest(bool systemConnected);
+    static void HideStatusMarks();
+    static void ShowStatus(TPXPort& port, bool ok);
+    static bool AllConnected();
+    static bool TestRunning();
+    // Whether control character c is dropped from a frame whose last stored
+    // character is `last`.
+    static bool SkipControlChar(char c, char last) { return ::SkipControlChar(c, last); }
+
+private:
+    void SetMark(TPortMark mark);
+
+    TPortMark StatusMark = TPortMark::Hidden;
+};

@@ -1,0 +1,302 @@
+#include "uTerminal.h"
+
+#include "ports/uPorts.h"
+
+#include <thread>
+
+void TTableLock::WaitAndTake()
+{
+    for (int spins = 0; Held.exchange(true, std::memory_order_acquire);) {
+        while (Held.load(std::memory_order_relaxed)) {
+            if (++spins > 100)
+                std::this_thread::yield();
+        }
+    }
+}
+
+TReceiver::~TReceiver()
+{
+    Unsubscribe();
+}
+
+void TReceiver::Unsubscribe()
+{
+    if (Table)
+        Table->RemoveReceiver(this);
+}
+
+const char* ConnectionStateText(TConnectionState state, bool english)
+{
+    switch (state) {
+    case TConnectionState::Connecting:
+        return english ? "Connecting..." : "Verbinden...";
+    case TConnectionState::Connected:
+        return english ? "Connected" : "Verbunden";
+    case TConnectionState::Disconnected:
+        break;
+    }
+    return english ? "Disconnected" : "Getrennt";
+}
+
+TTerminal::TTerminal()
+{
+    RefreshTimer.setInterval(RefreshIntervalMs);
+    LoopTimer.setInterval(ConnectionLoopIntervalMs);
+    QObject::connect(&RefreshTimer, &QTimer::timeout, &RefreshTimer, [this] { RefreshTick(); });
+    QObject::connect(&LoopTimer, &QTimer::timeout, &LoopTimer, [this] { ConnectionLoopStep(); });
+}
+
+TTerminal::~TTerminal()
+{
+    // The receive threads decode into this table: they stop before it goes.
+    // The user interface may be gone already, so no hook is called here.
+    if (IsConnected()) {
+        LoopTimer.stop();
+        TPXPort::DisconnectAll();
+        Connected = false;
+    }
+    std::lock_guard guard(TableLock);
+    for (int i = 0; i < Adopted.Count(); ++i)
+        Adopted[i]->Table = nullptr;
+}
+
+std::string TTerminal::ChannelText(int channel)
+{
+    std::lock_guard guard(TableLock);
+    return Kanal(channel).Text;
+}
+
+void TTerminal::SetHooks(TTerminalHooks hooks)
+{
+    std::lock_guard guard(TableLock);
+    Hooks = std::move(hooks);
+}
+
+bool TTerminal::Notify(TKanal& kanal, int channel, bool text)
+{
+    bool handled = false;
+    // A receiver may leave the list from inside its own notification; the
+    // walk then stays at the same index, so the receiver that moved up is
+    // still notified and the walk never runs past the end.
+    for (int i = 0; i < kanal.Triggerlist.Count();) {
+        TReceiver* r = kanal.Triggerlist[i];
+        if (text)
+            r->DeliverText(channel);
+        else
+            r->Calculate(channel);
+        handled = true;
+        if (i < kanal.Triggerlist.Count() && kanal.Triggerlist[i] == r)
+            ++i;
+    }
+    return handled;
+}
+
+bool TTerminal::DecodeFrame(std::string_view frame, const TPXPort* port, bool isActive)
+{
+    std::lock_guard guard(TableLock);
+    TChannelFilter filter;
+    if (port)
+        filter = port->Filter();
+    const TFrameCheck check = CheckFrame(frame, port ? &filter : nullptr);
+    switch (check.Kind) {
+    case TFrameKind::Rejected:
+        return false;
+    case TFrameKind::Console:
+        return Hooks.ConsoleText ? Hooks.ConsoleText(check.Value) : false;
+    case TFrameKind::Number: {
+        TKanal& kanal = Channels[Index(check.Channel)];
+        kanal.Value.store(check.Number, std::memory_order_relaxed);
+        return isActive && Notify(kanal, check.Channel, false);
+    }
+    case TFrameKind::String: {
+        TKanal& kanal = Channels[Index(check.Channel)];
+        kanal.Text.assign(check.Value);
+        return isActive && Notify(kanal, check.Channel, true);
+    }
+    }
+    return false;
+}
+
+bool TTerminal::SendFrame(int channel, std::string_view frame)
+{
+    if (!IsConnected())
+        return false;
+    std::lock_guard guard(TableLock);
+    return TPXPort::SendToAll(channel, frame);
+}
+
+bool TTerminal::SendFrameNoLock(int channel, std::string_view frame)
+{
+    if (!IsConnected())
+        return false;
+    return TPXPort::SendToAll(channel, frame);
+}
+
+void TTerminal::Connect()
+{
+    if (IsConnected())
+        return;
+    if (Hooks.HideFormulaStates)
+        Hooks.HideFormulaStates();
+    if (Hooks.ConnectionMark)
+        Hooks.ConnectionMark(ConnectingMarkColor);
+    if (Hooks.StatusText)
+        Hooks.StatusText(TConnectionState::Connecting);
+    if (Hooks.ProcessEvents)
+        Hooks.ProcessEvents();
+
+    if (!TPXPort::ConnectAll()) {
+        // ConnectAll has closed every port again; the port marks show which
+        // ones failed, on the interface page.
+        if (Hooks.UpdateTerminalMarks)
+            Hooks.UpdateTerminalMarks(false);
+        StopInstruments();
+        ShowDisconnected();
+        if (Hooks.ShowPage)
+            Hooks.ShowPage(InterfacePageIndex);
+        return;
+    }
+    Connected = true;
+    TPXPort::HideStatusMarks();
+    if (Hooks.UpdateTerminalMarks)
+        Hooks.UpdateTerminalMarks(true);
+    TPXPort::StartAll();
+    RefreshTimer.start();
+    if (Hooks.InstrumentsStarted)
+        Hooks.InstrumentsStarted();
+    if (Hooks.ConnectionMark)
+        Hooks.ConnectionMark(ConnectedMarkColor);
+    if (Hooks.StatusText)
+        Hooks.StatusText(TConnectionState::Connected);
+    if (Hooks.AliveMark)
+        Hooks.AliveMark(true, Alive ? AliveLightColor : AliveDarkColor);
+    LoopTimer.start();
+}
+
+void TTerminal::Disconnect()
+{
+    if (!IsConnected())
+        return;
+    LoopTimer.stop();
+    // The ports stop their receive threads here; only then does the state
+    // flip, so a receive thread never sees a half-closed system.
+    TPXPort::DisconnectAll();
+    Connected = false;
+    StopInstruments();
+    RefreshTick(); // values received last get painted
+    ShowDisconnected();
+    if (Hooks.UpdateTerminalMarks)
+        Hooks.UpdateTerminalMarks(false);
+}
+
+void TTerminal::StopInstruments()
+{
+    RefreshTimer.stop();
+    if (Hooks.InstrumentsStopped)
+        Hooks.InstrumentsStopped();
+}
+
+void TTerminal::ShowDisconnected()
+{
+    if (Hooks.ConnectionMark)
+        Hooks.ConnectionMark(DisconnectedMarkColor);
+    if (Hooks.StatusText)
+        Hooks.StatusText(TConnectionState::Disconnected);
+    if (Hooks.AliveMark)
+        Hooks.AliveMark(false, Alive ? AliveLightColor : AliveDarkColor);
+}
+
+void TTerminal::RefreshTick()
+{
+    if (Hooks.RefreshInstruments)
+        Hooks.RefreshInstruments();
+    Alive = !Alive;
+    if (Hooks.AliveMark && IsConnected())
+        Hooks.AliveMark(true, Alive ? AliveLightColor : AliveDarkColor);
+}
+
+void TTerminal::ConnectionLoopStep()
+{
+    if (!IsConnected()) {
+        LoopTimer.stop();
+        return;
+    }
+    if (Hooks.ServiceTerminal)
+        Hooks.ServiceTerminal();
+    if (Hooks.ServiceConsole)
+        Hooks.ServiceConsole();
+    if (TPXPort::AnyFailed())
+        Disconnect();
+}
+
+void TTerminal::Adopt(TReceiver* receiver)
+{
+    if (receiver->Table == this)
+        return;
+    if (receiver->Table)
+        receiver->Table->RemoveReceiver(receiver);
+    receiver->Table = this;
+    Adopted.Add(receiver);
+}
+
+void TTerminal::AddReceiver(int channel, TReceiver* receiver)
+{
+    if (!InRange(channel) || !receiver)
+        return;
+    std::lock_guard guard(TableLock);
+    TKanal& kanal = Channels[Index(channel)];
+    if (!kanal.Triggerlist.Contains(receiver))
+        kanal.Triggerlist.Add(receiver);
+    kanal.HasReceivers = true;
+    Adopt(receiver);
+}
+
+void TTerminal::AddSender(int channel, TReceiver* receiver)
+{
+    if (!InRange(channel) || !receiver)
+        return;
+    std::lock_guard guard(TableLock);
+    TKanal& kanal = Channels[Index(channel)];
+    if (!kanal.Triggerlist.Contains(receiver))
+        kanal.Senderlist.Add(receiver);
+    Adopt(receiver);
+}
+
+void TTerminal::ClearReceivers()
+{
+    std::lock_guard guard(TableLock);
+    for (TKanal& kanal : Channels)
+        kanal.Triggerlist.Clear();
+}
+
+void TTerminal::ClearSenders()
+{
+    std::lock_guard guard(TableLock);
+    for (TKanal& kanal : Channels)
+        kanal.Senderlist.Clear();
+}
+
+void TTerminal::RemoveReceiver(TReceiver* receiver)
+{
+    if (!receiver)
+        return;
+    std::lock_guard guard(TableLock);
+    for (TKanal& kanal : Channels) {
+        kanal.Triggerlist.Remove(receiver);
+        kanal.Senderlist.Remove(receiver);
+    }
+    if (receiver->Table == this) {
+        receiver->Table = nullptr;
+        Adopted.Remove(receiver);
+    }
+}
+
+void TTerminal::ResetChannels()
+{
+    std::lock_guard guard(TableLock);
+    for (TKanal& kanal : Channels) {
+        kanal.Value.store(0.0, std::memory_order_relaxed);
+        kanal.HasReceivers = false;
+        kanal.Triggerlist.Clear();
+    }
+}

@@ -1,0 +1,614 @@
+#include "TestMain.h"
+
+#include "ports/uPorts.h"
+#include "protocol/uTerminal.h"
+
+#include <QDeadlineTimer>
+#include <QtTest>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Counts its notifications and remembers what it saw.
+class TCounter : public TReceiver
+{
+public:
+    explicit TCounter(TTerminal& table, QStringList* log = nullptr, QString name = {})
+        : Table(table), Log(log), Name(std::move(name))
+    {
+    }
+    void Calculate(int channel) override
+    {
+        ++Numbers;
+        Last = Table.Kanal(channel).Value.load();
+        if (Log)
+            Log->append(Name + " F" + QString::number(channel));
+        if (OnCalculate)
+            OnCalculate(channel);
+    }
+    void DeliverText(int channel) override
+    {
+        ++Texts;
+        LastText = Table.Kanal(channel).Text;
+        if (Log)
+            Log->append(Name + " S" + QString::number(channel));
+    }
+
+    TTerminal& Table;
+    QStringList* Log;
+    QString Name;
+    int Numbers = 0;
+    int Texts = 0;
+    double Last = 0;
+    std::string LastText;
+    std::function<void(int)> OnCalculate;
+};
+
+// A port whose receive thread decodes a fixed script of frames.
+class TScriptPort : public TPXPort
+{
+public:
+    TScriptPort(TTerminal& table, bool opens = true) : Table(table), Opens(opens) {}
+    ~TScriptPort() override { StopThread(); }
+
+    void Connect() override
+    {
+        Connected = Opens;
+        TPXPort::Connect();
+    }
+    void Disconnect() override
+    {
+        StopThread();
+        Connected = false;
+    }
+    void Start() override
+    {
+        ++Starts;
+        Stop = false;
+        Thread = std::thread([this] {
+            for (size_t i = 0; i < Script.size() && !Stop.load(); ++i)
+                Table.DecodeFrame(Script[i], this, true);
+            Done = true;
+        });
+    }
+    bool Failed() override { return Broken.load(); }
+    void Send(std::string_view frame) override
+    {
+        std::lock_guard guard(SendLock);
+        Sent.emplace_back(frame);
+    }
+    int SentCount()
+    {
+        std::lock_guard guard(SendLock);
+        return int(Sent.size());
+    }
+
+    TTerminal& Table;
+    const bool Opens;
+    std::vector<std::string> Script;
+    std::atomic<bool> Done{false};
+    std::atomic<bool> Broken{false};
+    int Starts = 0;
+    std::mutex SendLock;
+    std::vector<std::string> Sent;
+
+private:
+    void StopThread()
+    {
+        Stop = true;
+        if (Thread.joinable())
+            Thread.join();
+    }
+    std::atomic<bool> Stop{false};
+    std::thread Thread;
+};
+
+TScriptPort& AddScriptPort(TTerminal& table, bool opens = true)
+{
+    return static_cast<TScriptPort&>(TPXPort::AddPort(std::make_unique<TScriptPort>(table, opens)));
+}
+
+QString Hex(TColor c)
+{
+    return QString("%1").arg(c, 6, 16, QChar('0')).toUpper();
+}
+
+// Installs every hook and writes what the user interface would be told.
+TTerminalHooks Recorder(QStringList& log)
+{
+    TTerminalHooks h;
+    h.ConnectionMark = [&log](TColor c) {
+        log << "mark " + Hex(c);
+    };
+    h.StatusText = [&log](TConnectionState s) {
+        log << QString("status ") + ConnectionStateText(s, true);
+    };
+    h.AliveMark = [&log](bool visible, TColor c) {
+        log << QString("alive %1 %2").arg(visible ? "on" : "off", Hex(c));
+    };
+    h.ShowPage = [&log](int page) {
+        log << QString("page %1").arg(page);
+    };
+    h.ProcessEvents = [&log] {
+        log << "events";
+    };
+    h.HideFormulaStates = [&log] {
+        log << "hide states";
+    };
+    h.UpdateTerminalMarks = [&log](bool on) {
+        log << QString("terminal marks %1").arg(on);
+    };
+    h.InstrumentsStarted = [&log] {
+        log << "instruments started";
+    };
+    h.InstrumentsStopped = [&log] {
+        log << "instruments stopped";
+    };
+    h.RefreshInstruments = [&log] {
+        log << "refresh";
+    };
+    h.ServiceTerminal = [&log] {
+        log << "service terminal";
+    };
+    h.ServiceConsole = [&log] {
+        log << "service console";
+    };
+    return h;
+}
+
+} // namespace
+
+class TestTerminal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void decode_data();
+    void decode();
+    void consoleChannel_data();
+    void consoleChannel();
+    void notifiesInListOrderOnce();
+    void sendersSkipReceivers();
+    void resetChannels();
+    void removedReceiverIsNeverReached();
+    void receiverLeavingDuringNotification();
+    void tableGoneBeforeReceiver();
+    void strayChannelNumbers();
+    void sendWhileDisconnected();
+    void connectWithNoPort();
+    void connectWhileConnected();
+    void connectFailsWhenOnePortFails();
+    void loopStepServicesThenWatchesPorts();
+    void refreshTickTogglesAlive();
+    void valuesSurviveReconnect();
+    void receiveThreadsWhileSending();
+};
+
+void TestTerminal::cleanup()
+{
+    TPXPort::RemoveAllPorts();
+}
+
+void TestTerminal::decode_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("fromFilteredPort"); // filter on, bounds 100..200
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<double>("value"); // expected Value of the channel afterwards
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("numberCalls");
+    QTest::addColumn<int>("textCalls");
+
+    QTest::newRow("number") << QByteArray("#5F12,3;") << true << false << true << 5 << 12.3
+                            << QByteArray() << 1 << 0;
+    QTest::newRow("silent number")
+        << QByteArray("#5F7;") << false << false << false << 5 << 7.0 << QByteArray() << 0 << 0;
+    QTest::newRow("no receivers") << QByteArray("#6F2;") << true << false << false << 6 << 2.0
+                                  << QByteArray() << 0 << 0;
+    QTest::newRow("invalid number") << QByteArray("#5F1,000.5;") << true << false << false << 5
+                                    << 0.0 << QByteArray() << 0 << 0;
+    QTest::newRow("lower-case type")
+        << QByteArray("#5f1;") << true << false << false << 5 << 0.0 << QByteArray() << 0 << 0;
+    QTest::newRow("string") << QByteArray("#5STest;") << true << false << true << 5 << 0.0
+                            << QByteArray("Test") << 0 << 1;
+    QTest::newRow("silent string") << QByteArray("#5SQuiet;") << false << false << false << 5 << 0.0
+                                   << QByteArray("Quiet") << 0 << 0;
+    QTest::newRow("empty string") << QByteArray("#5S;") << true << false << true << 5 << 0.0
+                                  << QByteArray("") << 0 << 1;
+    QTest::newRow("filter admits")
+        << QByteArray("#150F3;") << true << true << true << 150 << 3.0 << QByteArray() << 1 << 0;
+    QTest::newRow("filter blocks")
+        << QByteArray("#201F3;") << true << true << false << 201 << 0.0 << QByteArray() << 0 << 0;
+    QTest::newRow("filter blocks 50")
+        << QByteArray("#50F3;") << true << true << false << 50 << 0.0 << QByteArray() << 0 << 0;
+    QTest::newRow("broadcast passes filter")
+        << QByteArray("#49F3;") << true << true << true << 49 << 3.0 << QByteArray() << 1 << 0;
+    QTest::newRow("no port, no filter")
+        << QByteArray("#201F3;") << true << false << true << 201 << 3.0 << QByteArray() << 1 << 0;
+}
+
+void TestTerminal::decode()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, active);
+    QFETCH(bool, fromFilteredPort);
+    QFETCH(bool, handled);
+    QFETCH(int, channel);
+    QFETCH(double, value);
+    QFETCH(QByteArray, text);
+    QFETCH(int, numberCalls);
+    QFETCH(int, textCalls);
+
+    TTerminal table;
+    TCounter r(table);
+    for (int c : {5, 49, 50, 150, 201})
+        table.AddReceiver(c, &r);
+    TScriptPort port(table);
+    port.filterActive = true;
+    port.FilterLow = 100;
+    port.FilterHigh = 200;
+
+    QCOMPARE(table.DecodeFrame(frame.toStdString(), fromFilteredPort ? &port : nullptr, active),
+             handled);
+    QCOMPARE(table.Kanal(channel).Value.load(), value);
+    QCOMPARE(QByteArray::fromStdString(table.ChannelText(channel)), text);
+    QCOMPARE(r.Numbers, numberCalls);
+    QCOMPARE(r.Texts, textCalls);
+    if (numberCalls > 0)
+        QCOMPARE(r.Last, value); // the value is stored before the receivers run
+}
+
+void TestTerminal::consoleChannel_data()
+{
+    QTest::addColumn<bool>("hooked");
+    QTest::addColumn<bool>("consoleAnswer");
+    QTest::newRow("no console") << false << false;
+    QTest::newRow("console inactive") << true << false;
+    QTest::newRow("console takes it") << true << true;
+}
+
+void TestTerminal::consoleChannel()
+{
+    QFETCH(bool, hooked);
+    QFETCH(bool, consoleAnswer);
+    TTerminal table;
+    TCounter r(table);
+    table.AddReceiver(0, &r);
+    QStringList got;
+    if (hooked) {
+        TTerminalHooks h;
+        h.ConsoleText = [&](std::string_view t) {
+            got << QString::fromLatin1(t.data(), qsizetype(t.size()));
+            return consoleAnswer;
+        };
+        table.SetHooks(h);
+    }
+    QCOMPARE(table.DecodeFrame("#0SEins\\n;", nullptr, true), hooked && consoleAnswer);
+    QCOMPARE(table.DecodeFrame("#000F12,3;", nullptr, true), hooked && consoleAnswer);
+    QCOMPARE(got, hooked ? QStringList({"SEins\\n", "F12,3"}) : QStringList());
+    // Channel 0 is never stored and nobody on it is notified.
+    QCOMPARE(table.Kanal(0).Value.load(), 0.0);
+    QCOMPARE(table.ChannelText(0), std::string());
+    QCOMPARE(r.Numbers + r.Texts, 0);
+}
+
+void TestTerminal::notifiesInListOrderOnce()
+{
+    TTerminal table;
+    QStringList log;
+    TCounter a(table, &log, "a"), b(table, &log, "b");
+    QVERIFY(!table.Kanal(5).HasReceivers);
+    table.AddReceiver(5, &b);
+    table.AddReceiver(5, &a);
+    table.AddReceiver(5, &b); // already there
+    QVERIFY(table.Kanal(5).HasReceivers);
+    QCOMPARE(table.Kanal(5).Triggerlist.Count(), 2);
+    QVERIFY(table.DecodeFrame("#5F1;", nullptr, true));
+    QVERIFY(table.DecodeFrame("#5Sx;", nullptr, true));
+    QCOMPARE(log, (QStringList{"b F5", "a F5", "b S5", "a S5"}));
+}
+
+void TestTerminal::sendersSkipReceivers()
+{
+    TTerminal table;
+    TCounter a(table), b(table);
+    table.AddReceiver(7, &a);
+    table.AddSender(7, &a); // a listens on 7 already
+    table.AddSender(7, &b);
+    table.AddSender(7, &b); // repeats are not looked for
+    QCOMPARE(table.Kanal(7).Senderlist.Count(), 2);
+    QVERIFY(!table.Kanal(7).Senderlist.Contains(&a));
+    // Senders are not notified.
+    QVERIFY(table.DecodeFrame("#7F1;", nullptr, true));
+    QCOMPARE(b.Numbers, 0);
+    table.ClearSenders();
+    QCOMPARE(table.Kanal(7).Senderlist.Count(), 0);
+    QCOMPARE(table.Kanal(7).Triggerlist.Count(), 1);
+    table.ClearReceivers();
+    QCOMPARE(table.Kanal(7).Triggerlist.Count(), 0);
+    QVERIFY(!table.DecodeFrame("#7F2;", nullptr, true));
+}
+
+void TestTerminal::resetChannels()
+{
+    TTerminal table;
+    TCounter a(table);
+    table.AddReceiver(9, &a);
+    table.AddSender(10, &a);
+    table.DecodeFrame("#9F4;", nullptr, true);
+    table.DecodeFrame("#9Skept;", nullptr, true);
+    table.ResetChannels();
+    QCOMPARE(table.Kanal(9).Value.load(), 0.0);
+    QVERIFY(!table.Kanal(9).HasReceivers);
+    QCOMPARE(table.Kanal(9).Triggerlist.Count(), 0);
+    QCOMPARE(table.ChannelText(9), std::string("kept"));
+    QCOMPARE(table.Kanal(10).Senderlist.Count(), 1);
+}
+
+void TestTerminal::removedReceiverIsNeverReached()
+{
+    TTerminal table;
+    TCounter stays(table);
+    auto goes = std::make_unique<TCounter>(table);
+    auto destroyed = std::make_unique<TCounter>(table);
+    for (int c : {3, 4}) {
+        table.AddReceiver(c, goes.get());
+        table.AddReceiver(c, destroyed.get());
+        table.AddReceiver(c, &stays);
+    }
+    table.AddSender(8, goes.get());
+    table.AddSender(8, destroyed.get());
+
+    table.RemoveReceiver(goes.get());
+    destroyed.reset(); // leaves the lists by itself
+    QCOMPARE(table.Kanal(3).Triggerlist.Count(), 1);
+    QCOMPARE(table.Kanal(8).Senderlist.Count(), 0);
+    QVERIFY(table.DecodeFrame("#3F1;", nullptr, true));
+    QVERIFY(table.DecodeFrame("#4Sx;", nullptr, true));
+    QCOMPARE(goes->Numbers + goes->Texts, 0);
+    QCOMPARE(stays.Numbers, 1);
+    QCOMPARE(stays.Texts, 1);
+}
+
+void TestTerminal::receiverLeavingDuringNotification()
+{
+    TTerminal table;
+    TCounter a(table), b(table);
+    table.AddReceiver(5, &a);
+    table.AddReceiver(5, &b);
+    a.OnCalculate = [&](int) {
+        table.RemoveReceiver(&a);
+    };
+    b.OnCalculate = [&](int) {
+        table.RemoveReceiver(&b);
+    };
+    QVERIFY(table.DecodeFrame("#5F1;", nullptr, true));
+    // b moved up when a left; it still gets this frame.
+    QCOMPARE(a.Numbers, 1);
+    QCOMPARE(b.Numbers, 1);
+    QCOMPARE(table.Kanal(5).Triggerlist.Count(), 0);
+    QVERIFY(!table.DecodeFrame("#5F2;", nullptr, true));
+    QCOMPARE(a.Numbers + b.Numbers, 2);
+}
+
+void TestTerminal::tableGoneBeforeReceiver()
+{
+    // A receiver that outlives its table must not reach back into it, neither
+    // when it joins another table nor when it is destroyed.
+    TTerminal other;
+    auto r = std::make_unique<TCounter>(other);
+    {
+        TTerminal table;
+        table.AddReceiver(1, r.get());
+    }
+    other.AddReceiver(2, r.get());
+    QCOMPARE(other.Kanal(2).Triggerlist.Count(), 1);
+    r.reset();
+    QCOMPARE(other.Kanal(2).Triggerlist.Count(), 0);
+    QVERIFY(!other.DecodeFrame("#2F1;", nullptr, true));
+}
+
+void TestTerminal::strayChannelNumbers()
+{
+    TTerminal table;
+    TCounter a(table);
+    table.AddReceiver(-1, &a);
+    table.AddReceiver(ChannelCount, &a);
+    table.AddSender(5000, &a);
+    table.Kanal(ChannelCount).Value = 5.0;
+    table.Kanal(-7).Value = 6.0;
+    for (int c = 0; c < ChannelCount; ++c) {
+        QCOMPARE(table.Kanal(c).Value.load(), 0.0);
+        QCOMPARE(table.Kanal(c).Triggerlist.Count(), 0);
+    }
+}
+
+void TestTerminal::sendWhileDisconnected()
+{
+    TTerminal table;
+    TScriptPort& port = AddScriptPort(table);
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
+    QVERIFY(!table.SendFrameNoLock(5, "#5F1;"));
+    QCOMPARE(port.SentCount(), 0);
+    table.Connect();
+    QVERIFY(table.SendFrame(5, "#5F1;"));
+    QVERIFY(table.SendFrameNoLock(6, "#6F2;"));
+    QCOMPARE(port.Sent, (std::vector<std::string>{"#5F1;", "#6F2;"}));
+    table.Disconnect();
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
+    QCOMPARE(port.SentCount(), 2);
+}
+
+void TestTerminal::connectWithNoPort()
+{
+    TTerminal table;
+    QStringList log;
+    table.SetHooks(Recorder(log));
+    table.Connect();
+    QVERIFY(table.IsConnected());
+    QVERIFY(table.RefreshTimerActive());
+    QVERIFY(table.ConnectionLoopActive());
+    QCOMPARE(log, (QStringList{"hide states", "mark 00FFFF", "status Connecting...", "events",
+                               "terminal marks 1", "instruments started", "mark 00FF00",
+                               "status Connected", "alive on 000000"}));
+    log.clear();
+    table.Disconnect();
+    QVERIFY(!table.IsConnected());
+    QVERIFY(!table.RefreshTimerActive());
+    QVERIFY(!table.ConnectionLoopActive());
+    QCOMPARE(log, (QStringList{"instruments stopped", "refresh", "mark C0C0C0",
+                               "status Disconnected", "alive off FFFFFF", "terminal marks 0"}));
+    log.clear();
+    table.Disconnect(); // not connected: nothing
+    QCOMPARE(log, QStringList());
+}
+
+void TestTerminal::connectWhileConnected()
+{
+    TTerminal table;
+    TScriptPort& port = AddScriptPort(table);
+    table.Connect();
+    QCOMPARE(port.Starts, 1);
+    QStringList log;
+    table.SetHooks(Recorder(log));
+    table.Connect();
+    QCOMPARE(log, QStringList());
+    QCOMPARE(port.Starts, 1);
+    QVERIFY(table.IsConnected());
+    table.Disconnect();
+}
+
+void TestTerminal::connectFailsWhenOnePortFails()
+{
+    TTerminal table;
+    QStringList log;
+    table.SetHooks(Recorder(log));
+    TScriptPort& a = AddScriptPort(table);
+    TScriptPort& b = AddScriptPort(table, false);
+    TScriptPort& c = AddScriptPort(table);
+    table.Connect();
+    QVERIFY(!table.IsConnected());
+    QCOMPARE(log, (QStringList{"hide states", "mark 00FFFF", "status Connecting...", "events",
+                               "terminal marks 0", "instruments stopped", "mark C0C0C0",
+                               "status Disconnected", "alive off 000000", "page 4"}));
+    QCOMPARE(a.Mark(), TPortMark::Ok);
+    QCOMPARE(b.Mark(), TPortMark::Failed);
+    QCOMPARE(c.Mark(), TPortMark::Ok);
+    for (TScriptPort* p : {&a, &b, &c}) {
+        QVERIFY(!p->Connected);
+        QCOMPARE(p->Starts, 0);
+    }
+    QVERIFY(!table.RefreshTimerActive());
+    QVERIFY(!table.ConnectionLoopActive());
+}
+
+void TestTerminal::loopStepServicesThenWatchesPorts()
+{
+    TTerminal table;
+    TScriptPort& port = AddScriptPort(table);
+    table.Connect();
+    QStringList log;
+    table.SetHooks(Recorder(log));
+    table.ConnectionLoopStep();
+    QCOMPARE(log, (QStringList{"service terminal", "service console"}));
+    QVERIFY(table.IsConnected());
+
+    log.clear();
+    port.Broken = true;
+    table.ConnectionLoopStep();
+    QVERIFY(!table.IsConnected());
+    QCOMPARE(log.mid(0, 3),
+             (QStringList{"service terminal", "service console", "instruments stopped"}));
+    QVERIFY(!port.Connected);
+    QVERIFY(!table.ConnectionLoopActive());
+}
+
+void TestTerminal::refreshTickTogglesAlive()
+{
+    TTerminal table;
+    table.Connect();
+    QStringList log;
+    table.SetHooks(Recorder(log));
+    table.RefreshTick();
+    table.RefreshTick();
+    table.RefreshTick();
+    QCOMPARE(log, (QStringList{"refresh", "alive on FFFFFF", "refresh", "alive on 000000",
+                               "refresh", "alive on FFFFFF"}));
+    table.Disconnect();
+}
+
+void TestTerminal::valuesSurviveReconnect()
+{
+    TTerminal table;
+    TScriptPort& port = AddScriptPort(table);
+    port.Script = {"#12F3,5;", "#13Sabc;"};
+    table.Connect();
+    for (int i = 0; i < 10000 && !port.Done.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(port.Done.load());
+    table.Disconnect();
+    port.Script.clear();
+    table.Connect();
+    QCOMPARE(table.Kanal(12).Value.load(), 3.5);
+    QCOMPARE(table.ChannelText(13), std::string("abc"));
+    table.Disconnect();
+}
+
+void TestTerminal::receiveThreadsWhileSending()
+{
+    // Two receive threads decode while this (user-interface) thread sends and
+    // reads channel values; a receiver forwards from inside its notification,
+    // as the in/out instrument does.
+    constexpr int Frames = 2000;
+    TTerminal table;
+    TCounter numbers(table), texts(table);
+    table.AddReceiver(60, &numbers);
+    table.AddReceiver(61, &texts);
+    numbers.OnCalculate = [&](int channel) {
+        table.SendFrameNoLock(70, ComposeNumberFrame(70, table.Kanal(channel).Value.load()));
+    };
+    TScriptPort& a = AddScriptPort(table);
+    TScriptPort& b = AddScriptPort(table);
+    for (int i = 0; i < Frames; ++i) {
+        a.Script.push_back(ComposeNumberFrame(60, i));
+        b.Script.push_back(ComposeFrame(61, 'S', std::to_string(i)));
+    }
+    table.Connect();
+    QVERIFY(table.IsConnected());
+    int uiSent = 0;
+    double seen = 0;
+    for (int i = 0; i < Frames; ++i) {
+        uiSent += table.SendFrame(10, "#10F1;") ? 1 : 0;
+        seen = std::max(seen, table.Kanal(60).Value.load());
+        (void)table.ChannelText(61);
+    }
+    const QDeadlineTimer deadline(60000);
+    while (!(a.Done.load() && b.Done.load()) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(a.Done.load() && b.Done.load());
+    table.Disconnect(); // joins the receive threads
+
+    QCOMPARE(uiSent, Frames);
+    QCOMPARE(numbers.Numbers, Frames);
+    QCOMPARE(texts.Texts, Frames);
+    QCOMPARE(numbers.Last, double(Frames - 1));
+    QCOMPARE(texts.LastText, std::to_string(Frames - 1));
+    QVERIFY(seen <= Frames - 1);
+    // Each port got every frame of this thread and every forwarded frame.
+    for (TScriptPort* p : {&a, &b}) {
+        QCOMPARE(p->SentCount(), 2 * Frames);
+        const auto forwarded =
+            std::count_if(p->Sent.begin(), p->Sent.end(),
+                          [](const std::string& f) { return f.rfind("#70F", 0) == 0; });
+        QCOMPARE(int(forwarded), Frames);
+    }
+}
+
+PLEXATO_TEST_CLASS(TestTerminal)
+#include "tst_uTerminal.moc"
