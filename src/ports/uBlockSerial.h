@@ -1,0 +1,90 @@
+#pragma once
+
+// A small blocking serial line over the kernel's tty interface: open, line
+// settings, byte reads with a time-out, complete writes, close. The receive
+// thread reads byte by byte, so reads are served from an internal buffer that
+// one system call refills with everything the driver holds.
+//
+// Threads: one thread reads (RecvByte) while another may write or Close; a
+// Close wakes a waiting read at once and waits until the reader has left the
+// device, so the descriptor is never closed under a running read. LastError
+// may be polled from any thread.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TBlockSerial
+{
+public:
+    // Error codes of LastError. Everything else is the errno value of the
+    // failed call (ENOENT, EACCES, EBUSY, EINVAL, ...).
+    static constexpr int ErrOk = 0;
+    // The device is gone: an unplugged adapter, a hung-up line, the other side
+    // of a pseudo-terminal closed. Stays until the device is closed.
+    static constexpr int ErrIO = 5;
+    static constexpr int ErrTimeout = 9997;
+    static constexpr int ErrNotOpen = 9999;
+
+    // Stop bit codes of Config.
+    static constexpr int OneStopBit = 0;
+    static constexpr int OneAndHalfStopBits = 1; // two on Linux, 1.5 by the UART at 5 data bits
+    static constexpr int TwoStopBits = 2;
+
+    TBlockSerial();
+    ~TBlockSerial();
+    TBlockSerial(const TBlockSerial&) = delete;
+    TBlockSerial& operator=(const TBlockSerial&) = delete;
+
+    // Opens a device path, or "COMn", which names /dev/ttyS(n-1). A device
+    // that another program holds open through this class answers EBUSY.
+    bool Open(std::string_view portName);
+    // Raw 8-bit line: no echo, no line editing, no character translation.
+    // Parity is one of N, E, O, M (mark), S (space); data bits 5..8; any
+    // positive baud rate the driver accepts, standard or not.
+    bool Config(int baudRate, int dataBits, char parity, int stopBits, bool softFlow,
+                bool hardFlow);
+    // One byte, waiting at most timeoutMs when the buffer is empty. On false,
+    // LastError tells ErrTimeout from a real failure.
+    bool RecvByte(uint8_t& byte, int timeoutMs = 10);
+    // Writes all of data, waiting for room in the driver when the line is
+    // slower than the writer; gives up after timeoutMs without progress.
+    bool Write(std::string_view data, int timeoutMs = 1000);
+    void Close();
+
+    bool IsOpen() const { return Opened.load(std::memory_order_acquire); }
+    int LastError() const { return Error.load(std::memory_order_acquire); }
+    // The device path that Open used, after the COMn mapping.
+    const std::string& Device() const { return DevicePath; }
+
+    static std::string DeviceName(std::string_view portName);
+    // The serial devices present, sorted naturally (ttyS2 before ttyS10):
+    // every tty in sysRoot that belongs to real hardware, without serial-core
+    // ports that report no UART behind them. Paths are devRoot + "/" + name.
+    static std::vector<std::string>
+    GetSerialPortNames(const std::string& sysRoot = "/sys/class/tty",
+                       const std::string& devRoot = "/dev");
+
+private:
+    bool Fail(int code);
+    bool Refill(int timeoutMs);
+    void SetError(int code) { Error.store(code, std::memory_order_release); }
+
+    // Guards Fd: readers and writers share it, Close takes it alone.
+    mutable std::shared_mutex FdLock;
+    int Fd = -1;
+    int WakeFd = -1; // eventfd that Close signals to end a waiting read or write
+    std::atomic<bool> Opened{false};
+    std::atomic<bool> HungUp{false};
+    std::atomic<int> Error{ErrNotOpen};
+    std::string DevicePath;
+
+    // Read side only, touched by the reading thread.
+    std::vector<uint8_t> Buffer;
+    size_t BufferPos = 0;
+    size_t BufferLen = 0;
+};

@@ -1,0 +1,221 @@
+// UDP on the loopback interface only, every socket on a port the system picks.
+#include "TestMain.h"
+
+#include "ports/uUDPBlockSocket.h"
+
+#include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A socket bound to 127.0.0.1 on a free port.
+struct TPeer
+{
+    TUDPBlockSocket Socket;
+    std::string Port;
+    TPeer()
+    {
+        if (Socket.Bind("127.0.0.1", "0"))
+            Port = std::to_string(Socket.LocalPort());
+    }
+    bool Aim(const TPeer& other) { return Socket.SetDestination("127.0.0.1", other.Port); }
+};
+
+} // namespace
+
+class TestUDPBlockSocket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void idleReceiveTimesOut();
+    void datagramBoundaries();
+    void receivesFromAnySender();
+    void destinationCanChange();
+    void addressErrors_data();
+    void addressErrors();
+    void portInUse();
+    void sendNeedsSocketAndDestination();
+    void closeEndsWaitingReceive();
+};
+
+void TestUDPBlockSocket::idleReceiveTimesOut()
+{
+    TPeer a;
+    QVERIFY(a.Socket.IsOpen());
+    QVERIFY(a.Socket.LocalPort() > 0);
+    std::string d = "left over";
+    QVERIFY(!a.Socket.RecvPacket(d, 10));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+    QVERIFY(!a.Socket.RecvPacket(d, 0));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+}
+
+// Several frames in one datagram, a frame cut over two, an empty one and the
+// largest IPv4 datagram: each arrives whole and alone.
+void TestUDPBlockSocket::datagramBoundaries()
+{
+    TPeer a, b;
+    QVERIFY(b.Aim(a));
+    const std::vector<std::string> sent = {"#1F1;#2F2;#3F3;",       "#4F4",    "4;", "",
+                                           std::string(65507, 'x'), "#0SEnde;"};
+    for (const std::string& s : sent)
+        QVERIFY(b.Socket.SendString(s));
+    std::string d;
+    for (const std::string& s : sent) {
+        QVERIFY(a.Socket.RecvPacket(d, 2000));
+        QCOMPARE(d.size(), s.size());
+        QVERIFY(d == s);
+    }
+    QVERIFY(!a.Socket.RecvPacket(d, 0));
+    QVERIFY(!b.Socket.SendString(std::string(65508, 'y')));
+    QCOMPARE(b.Socket.LastError(), int(EMSGSIZE));
+}
+
+// The destination only says where sends go; the socket is not tied to it.
+void TestUDPBlockSocket::receivesFromAnySender()
+{
+    TPeer a, b, c;
+    QVERIFY(a.Aim(b));
+    QVERIFY(c.Aim(a));
+    QVERIFY(c.Socket.SendString("#7F1;"));
+    std::string d;
+    QVERIFY(a.Socket.RecvPacket(d, 2000));
+    QCOMPARE(QByteArray::fromStdString(d), QByteArray("#7F1;"));
+}
+
+void TestUDPBlockSocket::destinationCanChange()
+{
+    TPeer a, b, c;
+    QVERIFY(a.Aim(b));
+    QVERIFY(a.Socket.SendString("to b"));
+    QVERIFY(a.Aim(c));
+    QVERIFY(a.Socket.SendString("to c"));
+    QVERIFY(a.Aim(c)); // same text again: nothing changes
+    QVERIFY(a.Socket.SendString("c again"));
+    // A rejected destination leaves none: nothing goes to the previous one.
+    QVERIFY(!a.Socket.SetDestination("127.0.0.1", "0"));
+    QVERIFY(!a.Socket.SendString("lost"));
+    QCOMPARE(a.Socket.LastError(), int(EDESTADDRREQ));
+    std::string d;
+    QVERIFY(b.Socket.RecvPacket(d, 2000));
+    QCOMPARE(QByteArray::fromStdString(d), QByteArray("to b"));
+    QVERIFY(c.Socket.RecvPacket(d, 2000));
+    QCOMPARE(QByteArray::fromStdString(d), QByteArray("to c"));
+    QVERIFY(c.Socket.RecvPacket(d, 2000));
+    QCOMPARE(QByteArray::fromStdString(d), QByteArray("c again"));
+    QVERIFY(!b.Socket.RecvPacket(d, 0));
+    QVERIFY(!c.Socket.RecvPacket(d, 0));
+}
+
+void TestUDPBlockSocket::addressErrors_data()
+{
+    QTest::addColumn<bool>("bind"); // else the destination
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("error");
+    QTest::newRow("port not a number") << true << "127.0.0.1"
+                                       << "abc" << int(EINVAL);
+    QTest::newRow("port too large") << true << "127.0.0.1"
+                                    << "70000" << int(EINVAL);
+    QTest::newRow("negative port") << true << "127.0.0.1"
+                                   << "-1" << int(EINVAL);
+    QTest::newRow("empty port") << true << "127.0.0.1"
+                                << "" << int(EINVAL);
+    QTest::newRow("octet too large") << true << "300.1.1.1"
+                                     << "0" << int(EINVAL);
+    QTest::newRow("three octets") << false << "127.0.1"
+                                  << "15005" << int(EINVAL);
+    QTest::newRow("not an address here") << true << "192.0.2.1"
+                                         << "0" << int(EADDRNOTAVAIL);
+    QTest::newRow("destination port 0") << false << "127.0.0.1"
+                                        << "0" << int(EINVAL);
+    QTest::newRow("no destination address") << false << ""
+                                            << "15005" << int(EINVAL);
+    QTest::newRow("bind any, padded") << true << " 0.0.0.0 "
+                                      << " 0 " << 0;
+    QTest::newRow("bind any, empty address") << true << ""
+                                             << "0" << 0;
+    QTest::newRow("destination by name") << false << "localhost"
+                                         << "15005" << 0;
+}
+
+void TestUDPBlockSocket::addressErrors()
+{
+    QFETCH(bool, bind);
+    QFETCH(QString, ip);
+    QFETCH(QString, port);
+    QFETCH(int, error);
+    TUDPBlockSocket s;
+    if (bind) {
+        QCOMPARE(s.Bind(ip.toStdString(), port.toStdString()), error == 0);
+        QCOMPARE(s.IsOpen(), error == 0);
+    } else {
+        QVERIFY(s.Bind("127.0.0.1", "0"));
+        QCOMPARE(s.SetDestination(ip.toStdString(), port.toStdString()), error == 0);
+    }
+    QCOMPARE(s.LastError(), error);
+}
+
+void TestUDPBlockSocket::portInUse()
+{
+    TPeer a;
+    TUDPBlockSocket second;
+    QVERIFY(!second.Bind("127.0.0.1", a.Port));
+    QCOMPARE(second.LastError(), int(EADDRINUSE));
+    QVERIFY(!second.IsOpen());
+    // The first owner is undisturbed.
+    TPeer b;
+    QVERIFY(b.Aim(a));
+    QVERIFY(b.Socket.SendString("still here"));
+    std::string d;
+    QVERIFY(a.Socket.RecvPacket(d, 2000));
+    QCOMPARE(QByteArray::fromStdString(d), QByteArray("still here"));
+}
+
+void TestUDPBlockSocket::sendNeedsSocketAndDestination()
+{
+    TUDPBlockSocket s;
+    QVERIFY(!s.SendString("x"));
+    QCOMPARE(s.LastError(), TUDPBlockSocket::ErrNotOpen);
+    QVERIFY(s.Bind("127.0.0.1", "0"));
+    QVERIFY(!s.SendString("x"));
+    QCOMPARE(s.LastError(), int(EDESTADDRREQ));
+    QVERIFY(s.SetDestination("127.0.0.1", "15005"));
+    s.Close();
+    QVERIFY(!s.SendString("x"));
+    QCOMPARE(s.LastError(), TUDPBlockSocket::ErrNotOpen);
+    QCOMPARE(s.LocalPort(), 0);
+}
+
+void TestUDPBlockSocket::closeEndsWaitingReceive()
+{
+    TPeer a;
+    std::atomic<bool> started{false};
+    std::atomic<int> endError{-1};
+    std::thread receiver([&] {
+        std::string d;
+        started = true;
+        for (int i = 0; i < 50; ++i) {
+            if (!a.Socket.RecvPacket(d, 200) &&
+                a.Socket.LastError() != TUDPBlockSocket::ErrTimeout) {
+                endError = a.Socket.LastError();
+                return;
+            }
+        }
+    });
+    for (int i = 0; i < 1000 && !started; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    a.Socket.Close();
+    receiver.join();
+    QCOMPARE(endError.load(), TUDPBlockSocket::ErrNotOpen);
+    // The port is free again.
+    QVERIFY(a.Socket.Bind("127.0.0.1", a.Port));
+}
+
+PLEXATO_TEST_CLASS(TestUDPBlockSocket)
+#include "tst_uUDPBlockSocket.moc"
