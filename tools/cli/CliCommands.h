@@ -13,6 +13,7 @@ using CliArgs = std::vector<std::string>;
 int RunDecode(const CliArgs& args);
 int RunFormat(const CliArgs& args);
 int RunEval(const CliArgs& args);
+int RunListen(const CliArgs& args);
 
 // Frame and string texts print with \\, \r, \n, \t and \xHH for a backslash
 // and for bytes below 32, so that one frame is always one output line.

@@ -34,6 +34,14 @@ const TSubcommand Subcommands[] = {
              "      prints 'invalid', a tab and the error; an empty one prints 'empty'\n"
              "      (exit status 2 for both).",
      RunEval},
+    {"listen", "listen (--udp LOCAL_IP:PORT [--remote IP:PORT] | --serial DEVICE [--baud N])\n"
+               "       [--duration S]\n"
+               "      Open one port, connect and print one line per frame stored, as decode\n"
+               "      prints valid frames; channel 0 text as 'console' lines. Ends after S\n"
+               "      seconds, on Ctrl+C, or when the port fails (exit status 3), and then\n"
+               "      prints 'frames: N' on standard error. A port that does not open\n"
+               "      gives exit status 1. The UDP remote defaults to 127.0.0.2:15005.",
+     RunListen},
 };
 
 void PrintHelp()
@@ -43,7 +51,8 @@ void PrintHelp()
     for (const TSubcommand& s : Subcommands)
         std::printf("  %s\n\n", s.Usage);
     std::printf("  --help, --version\n\n"
-                "Exit status: 0 on success, 1 when an input is unreadable, 2 on a usage error.\n");
+                "Exit status: 0 on success, 1 when an input is unreadable, 2 on a usage error,\n"
+                "3 when the port of listen failed.\n");
 }
 
 } // namespace

@@ -1,0 +1,243 @@
+#include "uComPort.h"
+
+#include "persistence/uFileLoader.h"
+#include "protocol/uTerminal.h"
+
+#include <cctype>
+#include <chrono>
+
+namespace {
+
+TPortDelivery& Delivery()
+{
+    static TPortDelivery delivery;
+    return delivery;
+}
+
+TPortBoxHooks& BoxHooks()
+{
+    static TPortBoxHooks hooks;
+    return hooks;
+}
+
+TFLSetOf<TComPort>*& RegisteredSet()
+{
+    static TFLSetOf<TComPort>* set = nullptr;
+    return set;
+}
+
+bool IsParityCode(char c)
+{
+    return c == 'N' || c == 'E' || c == 'O' || c == 'M' || c == 'S';
+}
+
+} // namespace
+
+void SetPortDelivery(const TPortDelivery& delivery)
+{
+    Delivery() = delivery;
+}
+
+TPortDelivery PortDelivery()
+{
+    return Delivery();
+}
+
+// --- TComThread ---
+
+TComThread::TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery)
+    : Port(port), Serial(serial), Delivery(delivery)
+{
+}
+
+TComThread::~TComThread()
+{
+    Stop();
+}
+
+void TComThread::Start()
+{
+    if (!Worker.joinable() && !StopRequested())
+        Worker = std::thread([this] { Execute(); });
+}
+
+void TComThread::RequestStop()
+{
+    Terminated.store(true, std::memory_order_release);
+}
+
+void TComThread::Stop()
+{
+    RequestStop();
+    if (Worker.joinable())
+        Worker.join();
+}
+
+void TComThread::Pause(int ms) const
+{
+    for (int i = 0; i < ms && !StopRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+char TComThread::ReadChar()
+{
+    while (!StopRequested()) {
+        uint8_t byte = 0;
+        bool ok = false;
+        int error = TBlockSerial::ErrOk;
+        const bool read = Handshake.Read([&] {
+            ok = Serial.RecvByte(byte, 10);
+            // Taken while the device is held: a send may reset it afterwards.
+            error = Serial.LastError();
+        });
+        if (!read)
+            continue;
+        if (ok) {
+            if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed))
+                Delivery.Term->PushByte(static_cast<char>(byte));
+            return static_cast<char>(byte);
+        }
+        if (error == TBlockSerial::ErrTimeout)
+            continue;
+        // A dead device fails every read at once; without this pause the
+        // thread would spin a core until the connection loop notices.
+        Pause(10);
+        return ';';
+    }
+    return ';';
+}
+
+void TComThread::DeliverFrame(std::string_view frame, bool isActive)
+{
+    const bool handled =
+        Delivery.Table ? Delivery.Table->DecodeFrame(frame, &Port, isActive) : false;
+    if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed)) {
+        Quoted.assign(1, '\'');
+        Quoted += frame;
+        Quoted += '\'';
+        Delivery.Term->AddFrame(Quoted, handled);
+    }
+    if (Delivery.Observer)
+        Delivery.Observer->FrameDecoded(Port, frame, isActive, handled);
+}
+
+void TComThread::Execute()
+{
+    TFrameAssembler assembler(
+        [this](std::string_view frame, bool isActive) { DeliverFrame(frame, isActive); });
+    // The ';' that a stop request yields closes a frame in progress, so what
+    // arrived of it is still decoded.
+    while (!StopRequested())
+        assembler.Feed(ReadChar());
+}
+
+void TComThread::Send(std::string_view frame)
+{
+    if (StopRequested())
+        return;
+    // One write of the whole frame puts the same bytes on the line as one
+    // write per byte, without a system call for each.
+    Handshake.Send([&] { Serial.Write(frame); });
+}
+
+// --- TComPort ---
+
+TComPort::TComPort()
+{
+    if (BoxHooks().Create)
+        BoxHooks().Create(*this);
+}
+
+TComPort::~TComPort()
+{
+    if (BoxHooks().Destroy)
+        BoxHooks().Destroy(*this);
+    TComPort::Disconnect();
+}
+
+void TComPort::Connect()
+{
+    if (Connected)
+        return;
+    // What a failed attempt left behind goes first.
+    Disconnect();
+    SerialLine = std::make_unique<TBlockSerial>();
+    Thread = std::make_unique<TComThread>(*this, *SerialLine, PortDelivery());
+    if (SerialLine->Open(PortName))
+        SerialLine->Config(BaudRate, DataBits, Parity, StopBits, false, false);
+    // Lets the line settle before the first frame goes out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Connected = SerialLine->LastError() == TBlockSerial::ErrOk;
+    TPXPort::Connect();
+}
+
+void TComPort::Start()
+{
+    if (Thread)
+        Thread->Start();
+}
+
+bool TComPort::Failed()
+{
+    return SerialLine && SerialLine->LastError() == TBlockSerial::ErrIO;
+}
+
+void TComPort::Send(std::string_view frame)
+{
+    if (Connected && Thread)
+        Thread->Send(frame);
+}
+
+void TComPort::Disconnect()
+{
+    if (!Thread)
+        return;
+    Connected = false;
+    // Ask first, then close: the close wakes a waiting read, the thread sees
+    // the request at once, and its last ';' closes a frame in progress.
+    Thread->RequestStop();
+    SerialLine->Close();
+    Thread->Stop();
+    Thread.reset();
+    SerialLine.reset();
+}
+
+std::string TComPort::Describe() const
+{
+    return PortName + " | " + std::to_string(BaudRate);
+}
+
+void TComPort::SetBoxHooks(TPortBoxHooks hooks)
+{
+    BoxHooks() = std::move(hooks);
+}
+
+TFLSetOf<TComPort>* TComPort::FileSet()
+{
+    return RegisteredSet();
+}
+
+TFLSetOf<TComPort>& TComPort::RegisterFileSet(TFileLoad& registry)
+{
+    auto& set = registry.CreateSet<TComPort>("PXCOMPORT", [] {
+        return static_cast<TComPort*>(&TPXPort::AddPort(std::make_unique<TComPort>()));
+    });
+    set.String("port", &TComPort::PortName);
+    set.Integer("baudrate", &TComPort::BaudRate);
+    set.Integer("databit", &TComPort::DataBits);
+    set.String(
+        "parity", [](TComPort& p) { return std::string(1, p.Parity); },
+        [](TComPort& p, const std::string& v) {
+            // A letter the line cannot be set to is ignored like any value
+            // out of range.
+            const char c =
+                v.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+            if (IsParityCode(c))
+                p.Parity = c;
+        });
+    set.Integer("stopbit", &TComPort::StopBits);
+    set.Bool("filterActive", &TComPort::filterActive);
+    set.IntXY("filterBounds", &TComPort::FilterLow, &TComPort::FilterHigh);
+    RegisteredSet() = &set;
+    return set;
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+// The serial-line port and its receive thread, plus what every port's
+// receive thread shares: where it delivers (channel table, terminal intake,
+// an optional frame observer), the hand-shake that keeps sends and device
+// reads apart, and the hooks through which the interface page gives each new
+// port its box.
+
+#include "uBlockSerial.h"
+#include "uPorts.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class TTerminal;
+class TFileLoad;
+template <class T> class TFLSetOf;
+
+// The terminal's intake. Called only by the receive thread of the terminal
+// port, so at most one thread at a time.
+class TTermFeed
+{
+public:
+    virtual ~TTermFeed() = default;
+    // One raw received character (and '|' after each UDP datagram).
+    virtual void PushByte(char c) = 0;
+    // A completed frame wrapped in single quotes, and whether it reached an
+    // instrument.
+    virtual void AddFrame(std::string_view quotedFrame, bool handled) = 0;
+};
+
+// Sees every completed frame of a port after the channel table decoded it
+// (plexato-cli listen, tests). Receive threads; must not block.
+class TFrameObserver
+{
+public:
+    virtual ~TFrameObserver() = default;
+    virtual void FrameDecoded(const TPXPort& port, std::string_view frame, bool isActive,
+                              bool handled) = 0;
+};
+
+// Where receive threads deliver. A port takes a copy when it connects, so a
+// change reaches the ports at their next connect.
+struct TPortDelivery
+{
+    TTerminal* Table = nullptr; // null: frames are assembled and dropped
+    TTermFeed* Term = nullptr;
+    TFrameObserver* Observer = nullptr;
+};
+
+// User-interface thread, while disconnected.
+void SetPortDelivery(const TPortDelivery& delivery);
+TPortDelivery PortDelivery();
+
+// The interface page gives every new port its box and takes it away first
+// when the port is destroyed. User-interface thread.
+struct TPortBoxHooks
+{
+    std::function<void(TPXPort&)> Create;
+    std::function<void(TPXPort&)> Destroy;
+};
+
+// Keeps device reads and sends apart, and sends apart from each other. A
+// waiting sender is served before the next read starts: the reader gives
+// way instead of racing the sender for the device.
+class TPortHandshake
+{
+public:
+    // Receive thread: runs `read` with the device held, or, while a send is
+    // under way, waits for it to end and answers false without reading.
+    template <class F> bool Read(F&& read)
+    {
+        if (Sending.load(std::memory_order_acquire)) {
+            std::lock_guard waitForSend(SendLock);
+            return false;
+        }
+        std::lock_guard device(IoLock);
+        read();
+        return true;
+    }
+    // Any thread: runs `write` once no other send runs and no read holds the
+    // device (at most one read time-out).
+    template <class F> void Send(F&& write)
+    {
+        std::lock_guard oneSender(SendLock);
+        Sending.store(true, std::memory_order_release);
+        {
+            std::lock_guard device(IoLock);
+            write();
+        }
+        Sending.store(false, std::memory_order_release);
+    }
+
+private:
+    std::mutex SendLock;
+    std::mutex IoLock;
+    std::atomic<bool> Sending{false};
+};
+
+class TComPort;
+
+// The receive thread of a serial port. Created by Connect without running;
+// Start runs it; Stop asks it to end and waits.
+class TComThread
+{
+public:
+    TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery);
+    ~TComThread();
+    TComThread(const TComThread&) = delete;
+    TComThread& operator=(const TComThread&) = delete;
+
+    // User-interface thread.
+    void Start();
+    void RequestStop();
+    // Asks and waits until the thread has ended.
+    void Stop();
+    bool StopRequested() const { return Terminated.load(std::memory_order_acquire); }
+    // Any thread: writes one frame, never overlapping a read or another send.
+    void Send(std::string_view frame);
+
+private:
+    void Execute();
+    // The next received character; ';' on a read error or a stop request,
+    // which closes a frame in progress.
+    char ReadChar();
+    void DeliverFrame(std::string_view frame, bool isActive);
+    // Waits up to ms, ending early on a stop request.
+    void Pause(int ms) const;
+
+    TComPort& Port;
+    TBlockSerial& Serial;
+    const TPortDelivery Delivery;
+    TPortHandshake Handshake;
+    std::atomic<bool> Terminated{false};
+    std::thread Worker;
+    std::string Quoted; // receive thread only
+};
+
+class TComPort : public TPXPort
+{
+public:
+    TComPort();
+    ~TComPort() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    void Start() override;
+    // The device reported an input/output error (an unplugged adapter, the
+    // far side of a pseudo-terminal closed). Any thread.
+    bool Failed() override;
+    void Send(std::string_view frame) override;
+    // "COM5 | 115200"
+    std::string Describe() const override;
+
+    // Line settings; edited while disconnected.
+    std::string PortName = "COM5";
+    char Parity = 'N'; // N, E, O, M (mark) or S (space)
+    int32_t BaudRate = 115200;
+    int32_t DataBits = 8;
+    int32_t StopBits = TBlockSerial::OneStopBit; // library code: 0 one, 2 two
+
+    // The serial object of the current connection; null while disconnected.
+    const TBlockSerial* Serial() const { return SerialLine.get(); }
+
+    static void SetBoxHooks(TPortBoxHooks hooks);
+    // Registers "PXCOMPORT"; each block read creates a port in the port list.
+    static TFLSetOf<TComPort>& RegisterFileSet(TFileLoad& registry);
+    // The registered set, null before RegisterFileSet.
+    static TFLSetOf<TComPort>* FileSet();
+
+private:
+    std::unique_ptr<TBlockSerial> SerialLine;
+    std::unique_ptr<TComThread> Thread;
+};

@@ -1,0 +1,192 @@
+#include "uUDPPort.h"
+
+#include "persistence/uFileLoader.h"
+#include "protocol/uTerminal.h"
+
+#include <chrono>
+
+namespace {
+
+TPortBoxHooks& BoxHooks()
+{
+    static TPortBoxHooks hooks;
+    return hooks;
+}
+
+TFLSetOf<TUDPPort>*& RegisteredSet()
+{
+    static TFLSetOf<TUDPPort>* set = nullptr;
+    return set;
+}
+
+} // namespace
+
+// --- TUDPThread ---
+
+TUDPThread::TUDPThread(TUDPPort& port, TUDPBlockSocket& socket, const TPortDelivery& delivery,
+                       std::string remoteAddress, std::string remotePort)
+    : Port(port), Socket(socket), Delivery(delivery), RemoteAddress(std::move(remoteAddress)),
+      RemotePort(std::move(remotePort))
+{
+}
+
+TUDPThread::~TUDPThread()
+{
+    Stop();
+}
+
+void TUDPThread::Start()
+{
+    if (!Worker.joinable() && !StopRequested())
+        Worker = std::thread([this] { Execute(); });
+}
+
+void TUDPThread::RequestStop()
+{
+    Terminated.store(true, std::memory_order_release);
+}
+
+void TUDPThread::Stop()
+{
+    RequestStop();
+    if (Worker.joinable())
+        Worker.join();
+}
+
+void TUDPThread::Pause(int ms) const
+{
+    for (int i = 0; i < ms && !StopRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TUDPThread::DeliverFrame(std::string_view frame, bool isActive)
+{
+    const bool handled =
+        Delivery.Table ? Delivery.Table->DecodeFrame(frame, &Port, isActive) : false;
+    if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed)) {
+        Quoted.assign(1, '\'');
+        Quoted += frame;
+        Quoted += '\'';
+        Delivery.Term->AddFrame(Quoted, handled);
+    }
+    if (Delivery.Observer)
+        Delivery.Observer->FrameDecoded(Port, frame, isActive, handled);
+}
+
+void TUDPThread::Execute()
+{
+    const auto onFrame = [this](std::string_view frame, bool isActive) {
+        DeliverFrame(frame, isActive);
+    };
+    // Only the terminal port pays for the character-wise raw view.
+    TFrameAssembler plain(onFrame);
+    TFrameAssembler withRaw(onFrame, [this](char c) { Delivery.Term->PushByte(c); });
+    std::string datagram;
+    while (!StopRequested()) {
+        bool ok = false;
+        if (!Handshake.Read([&] { ok = Socket.RecvPacket(datagram, 10); }))
+            continue;
+        if (!ok) {
+            Pause(10);
+            continue;
+        }
+        if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed))
+            withRaw.FeedDatagram(datagram);
+        else
+            plain.FeedDatagram(datagram);
+    }
+}
+
+void TUDPThread::Send(std::string_view frame)
+{
+    if (StopRequested())
+        return;
+    Handshake.Send([&] {
+        // A failed destination is ignored: the socket keeps the last good one.
+        Socket.SetDestination(RemoteAddress, RemotePort);
+        Socket.SendString(frame);
+    });
+}
+
+// --- TUDPPort ---
+
+TUDPPort::TUDPPort()
+{
+    if (BoxHooks().Create)
+        BoxHooks().Create(*this);
+}
+
+TUDPPort::~TUDPPort()
+{
+    if (BoxHooks().Destroy)
+        BoxHooks().Destroy(*this);
+    TUDPPort::Disconnect();
+}
+
+void TUDPPort::Connect()
+{
+    if (Connected)
+        return;
+    // What a failed attempt left behind goes first.
+    Disconnect();
+    SocketObject = std::make_unique<TUDPBlockSocket>();
+    Thread = std::make_unique<TUDPThread>(*this, *SocketObject, PortDelivery(), RemoteAddress,
+                                          RemotePort);
+    Connected = SocketObject->Bind(LocalAddress, LocalPort) &&
+                SocketObject->SetDestination(RemoteAddress, RemotePort);
+    TPXPort::Connect();
+}
+
+void TUDPPort::Start()
+{
+    if (Thread)
+        Thread->Start();
+}
+
+void TUDPPort::Send(std::string_view frame)
+{
+    if (Connected && Thread)
+        Thread->Send(frame);
+}
+
+void TUDPPort::Disconnect()
+{
+    if (!Thread)
+        return;
+    Connected = false;
+    Thread->RequestStop();
+    SocketObject->Close();
+    Thread->Stop();
+    Thread.reset();
+    SocketObject.reset();
+}
+
+std::string TUDPPort::Describe() const
+{
+    return "UDP " + RemoteAddress + " /" + RemotePort;
+}
+
+void TUDPPort::SetBoxHooks(TPortBoxHooks hooks)
+{
+    BoxHooks() = std::move(hooks);
+}
+
+TFLSetOf<TUDPPort>* TUDPPort::FileSet()
+{
+    return RegisteredSet();
+}
+
+TFLSetOf<TUDPPort>& TUDPPort::RegisterFileSet(TFileLoad& registry)
+{
+    auto& set = registry.CreateSet<TUDPPort>("PXUDPPORT", [] {
+        return static_cast<TUDPPort*>(&TPXPort::AddPort(std::make_unique<TUDPPort>()));
+    });
+    set.String("ip", &TUDPPort::LocalAddress);
+    set.String("port", &TUDPPort::LocalPort);
+    set.String("clientIp", &TUDPPort::RemoteAddress);
+    set.String("clientPort", &TUDPPort::RemotePort);
+    set.Bool("filterActive", &TUDPPort::filterActive);
+    set.IntXY("filterBounds", &TUDPPort::FilterLow, &TUDPPort::FilterHigh);
+    RegisteredSet() = &set;
+    return set;
+}
