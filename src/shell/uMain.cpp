@@ -1,0 +1,663 @@
+#include "uMain.h"
+#include "uMainRibbon.h"
+
+#include "instruments/uPXControls.h"
+#include "persistence/uFileLoader.h"
+#include "plexato_version.h"
+#include "ports/uComPort.h"
+#include "ports/uPorts.h"
+#include "ports/uUDPPort.h"
+#include "properties/uPropertyEditor.h"
+#include "properties/uPropertyForm.h"
+#include "protocol/uTerminal.h"
+#include "sheets/uRunSheet.h"
+#include "sheets/uSheet.h"
+#include "uLangStrings.h"
+#include "uStatusMark.h"
+#include "widgets/IconButton.h"
+#include "widgets/uRibbonButton.h"
+#include "widgets/uSendAnim.h"
+#include "widgets/uTabBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int ClientWidth = 954;
+constexpr int ClientHeight = 509;
+constexpr int IndicatorHeight = 6;
+
+// The window whose general settings the "PXGENERAL" set reads and writes.
+TMainForm* SettingsOwner = nullptr;
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
+{
+    SettingsOwner = this;
+    resize(ClientWidth, ClientHeight);
+
+    PanelRibbon = new QWidget(this);
+    PanelWork = new QWidget(this);
+    PanelProperties = new QWidget(this);
+    PanelProperties->hide();
+    PanelChannelArea = new QWidget(this);
+    PanelChannelArea->hide();
+    // The run window takes the work area's size when it is created.
+    LayoutPanels();
+
+    StartUp();
+    // The second start-up waits until the event loop is first idle, so that
+    // the window has been shown and laid out.
+    QTimer::singleShot(0, this, &TMainForm::SecondStartUp);
+}
+
+TMainForm::~TMainForm()
+{
+    FTerminal->Disconnect();
+    FTerminal->SetHooks({});
+    // The instruments go before the channel table they are bound to.
+    delete PanelWork;
+    PanelWork = nullptr;
+    TPropertyEditor::ClosePanel();
+    delete PanelProperties;
+    PanelProperties = nullptr;
+    TPropertyEditor::PropertyForm = nullptr;
+    if (PXTerminal() == FTerminal.get())
+        SetPXTerminal(nullptr);
+    if (PortDelivery().Table == FTerminal.get()) {
+        TPortDelivery delivery = PortDelivery();
+        delivery.Table = nullptr;
+        SetPortDelivery(delivery);
+    }
+    if (SettingsOwner == this)
+        SettingsOwner = nullptr;
+    if (OwnsEditModeHook)
+        PXEditHooks().EditModeActive = nullptr;
+}
+
+void TMainForm::StartUp()
+{
+    setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    setWindowTitle(QStringLiteral(PLEXATO_NAME));
+    CreateRunWindow();
+    // Edit mode, the sheet tab bar, the time chart's drawing bitmap and the
+    // copy-and-paste object join the start-up with their own modules.
+    CreateRibbon();
+    CreatePropertyPanel();
+    CreateChannelList();
+    CreatePortWindow();
+    CreateTerminalWindow();
+    CreateConsoleWindow();
+    RegisterFileSets();
+    CreateDefaultPort();
+    RegisterInstrumentKinds();
+    CreateChannelTable();
+    CreateFileHandling();
+    ::SetShowCompileState(true);
+    CheckBoxCompileState->setChecked(true);
+    SetNumberFormats();
+    FillSerialDeviceChoices();
+
+    // Commands whose modules are not there yet stay visible but disabled.
+    TRunSheet* run = TRunSheet::Instance();
+    ButtonDelete->setEnabled(run && run->Hooks.DeleteSelection);
+    ButtonKanalliste->setEnabled(false);
+    ButtonHintergrund->setEnabled(false);
+
+    PageTabBar->SetActiveTab(PageEdit);
+    if (run && run->Hooks.RefreshEditImages && CurrentSheet())
+        run->Hooks.RefreshEditImages(*CurrentSheet());
+    if (CurrentSheet())
+        CurrentSheet()->update();
+}
+
+void TMainForm::SecondStartUp()
+{
+    TRunSheet* run = TRunSheet::Instance();
+    if (run && run->Hooks.RefreshEditImages && CurrentSheet())
+        run->Hooks.RefreshEditImages(*CurrentSheet());
+    if (CurrentSheet())
+        CurrentSheet()->update();
+    // The about box and the command line come with their own modules.
+    QFont small = font();
+    small.setPointSize(8);
+    for (QPlainTextEdit* memo : {MemoHelpCons, MemoHelpTerm, MemoHelpInterf})
+        memo->setFont(small);
+    QFont status = font();
+    status.setPointSize(10);
+    StatusShape->StatusLabel->setFont(status);
+    StatusShape->StatusLabel->move(0, 2);
+    emit startupFinished();
+}
+
+void TMainForm::CreateRunWindow()
+{
+    auto* run = new TRunSheet(PanelWork);
+    run->setFont(font());
+    run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    run->show();
+    // Until edit mode has a module of its own, the page decides the mode.
+    auto editMode = [this] {
+        return EditMode;
+    };
+    if (!run->Hooks.EditModeActive)
+        run->Hooks.EditModeActive = editMode;
+    if (!PXEditHooks().EditModeActive) {
+        PXEditHooks().EditModeActive = editMode;
+        OwnsEditModeHook = true;
+    }
+    if (!run->Hooks.ClosePropertyPanel)
+        run->Hooks.ClosePropertyPanel = [] {
+            TPropertyEditor::ClosePanel();
+        };
+}
+
+void TMainForm::CreateRibbon()
+{
+    CreateQuickAccess();
+    CreatePages();
+    CreateAddMenus();
+    CreateExtrasMenu();
+    LayoutRibbon();
+    SetRibbonTexts();
+    StatusShape->SetColor(DisconnectedMarkColor);
+    StatusShape->SetText(PXText("uterminal.sterdiscon", "Getrennt", "Disconnected"));
+}
+
+void TMainForm::CreatePropertyPanel()
+{
+    auto* form = new TPropertyForm(PanelProperties);
+    TPropertyEditor::PropertyForm = form;
+    form->Install(PanelProperties);
+    form->setFont(font());
+    TPropertyEditor::InitPanel();
+}
+
+void TMainForm::CreateChannelList()
+{
+    // The channel list window is not part of the program yet.
+}
+
+void TMainForm::CreatePortWindow()
+{
+    // The port configuration window is not part of the program yet.
+}
+
+void TMainForm::CreateTerminalWindow()
+{
+    // The terminal window is not part of the program yet.
+}
+
+void TMainForm::CreateConsoleWindow()
+{
+    // The console window is not part of the program yet.
+}
+
+void TMainForm::RegisterFileSets()
+{
+    TFileLoad& loader = TFileLoad::Main();
+    // The registry lives as long as the program; a second main window in the
+    // same process (tests) finds its sets already there.
+    if (loader.FindSet("PXSHEET") == nullptr)
+        TRunSheet::RegisterFileSet(loader);
+    if (loader.FindSet("PXGENERAL") == nullptr)
+        RegisterGeneralSettings();
+    if (TComPort::FileSet() == nullptr)
+        TComPort::RegisterFileSet(loader);
+    if (TUDPPort::FileSet() == nullptr)
+        TUDPPort::RegisterFileSet(loader);
+}
+
+void TMainForm::RegisterGeneralSettings()
+{
+    TFLSetOf<TMainForm>& set =
+        TFileLoad::Main().CreateSet<TMainForm>("PXGENERAL", [] { return SettingsOwner; });
+    // Loading sets the check box, whose own handling then stores the flag
+    // and shows or hides the formula states.
+    set.Bool(
+        "showCompileState", [](TMainForm&) { return ::ShowCompileState(); },
+        [](TMainForm& form, bool on) {
+            ::SetShowCompileState(on);
+            form.CheckBoxCompileState->setChecked(on);
+        });
+}
+
+void TMainForm::CreateDefaultPort()
+{
+    TPXPort::AddPort(std::make_unique<TComPort>());
+}
+
+void TMainForm::RegisterInstrumentKinds()
+{
+    static bool built = false;
+    if (built)
+        return;
+    built = true;
+    BuildPXKinds();
+}
+
+void TMainForm::CreateChannelTable()
+{
+    FTerminal = std::make_unique<TTerminal>();
+    SetPXTerminal(FTerminal.get());
+    InstallTerminalHooks();
+    // Receive threads decode into this table from their next connect on.
+    TPortDelivery delivery = PortDelivery();
+    delivery.Table = FTerminal.get();
+    SetPortDelivery(delivery);
+}
+
+void TMainForm::CreateFileHandling()
+{
+    // Opening and saving projects is not part of the program yet.
+}
+
+void TMainForm::SetNumberFormats()
+{
+    // Numbers in the user interface read and write "." whatever the user's
+    // locale; the protocol and the project files do their own conversions.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(c);
+}
+
+void TMainForm::FillSerialDeviceChoices()
+{
+    // The serial device names belong to the port configuration window.
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutRibbon();
+    LayoutPanels();
+}
+
+void TMainForm::LayoutPanels()
+{
+    const int h = std::max(0, height() - RibbonHeight);
+    PanelWork->setGeometry(0, RibbonHeight, width(), h);
+    if (TRunSheet* run = TRunSheet::Instance(); run && run->parentWidget() == PanelWork)
+        run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    PanelProperties->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
+    PanelChannelArea->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
+    TPropertyEditor::AnchorPanel();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    // Closing is never refused and asks nothing; the ports go down first.
+    FTerminal->Disconnect();
+    event->accept();
+}
+
+void TMainForm::ShowPage(int index)
+{
+    PageTabBar->SetActiveTab(index);
+}
+
+int TMainForm::ActivePage() const
+{
+    return PageTabBar->ActiveTab();
+}
+
+// ---------------------------------------------------------------------------
+// Page switching
+
+void TMainForm::PageChanged(int index)
+{
+    PageArea->setCurrentIndex(index);
+    switch (index) {
+    case PageRun:
+        EnterRunPage();
+        break;
+    case PageEdit:
+        EnterEditPage();
+        break;
+    case PageConsole:
+        EnterConsolePage();
+        break;
+    case PageTerminal:
+        EnterTerminalPage();
+        break;
+    case PageInterface:
+        EnterInterfacePage();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::EnterRunPage()
+{
+    ClosePropertyPanel();
+    ShowChannelList(false);
+    ShowPortWindow(false);
+    ShowTerminalWindow(false);
+    ShowConsoleWindow(false);
+    ShowRunWindow(true);
+    RunLook();
+    SetRunVisibility(false);
+    BindAll();
+    ShowFormulaStates();
+    RefreshPortStatus();
+    SheetTabsEditMode(false);
+}
+
+void TMainForm::EnterEditPage()
+{
+    FTerminal->Disconnect();
+    HideFormulaStates();
+    ShowPortWindow(false);
+    ShowTerminalWindow(false);
+    ShowConsoleWindow(false);
+    ShowRunWindow(true);
+    SetRunVisibility(true);
+    EditLook();
+    RefreshPortStatus();
+    SheetTabsEditMode(true);
+}
+
+void TMainForm::EnterConsolePage()
+{
+    ClosePropertyPanel();
+    ShowChannelList(false);
+    ShowPortWindow(false);
+    ShowRunWindow(false);
+    ShowTerminalWindow(false);
+    ShowConsoleWindow(true);
+    ScrollConsoleToEnd();
+    BindAll();
+    RefreshPortStatus();
+}
+
+void TMainForm::EnterTerminalPage()
+{
+    ClosePropertyPanel();
+    ShowChannelList(false);
+    ShowPortWindow(false);
+    ShowRunWindow(false);
+    ShowConsoleWindow(false);
+    ShowTerminalWindow(true);
+    BindAll();
+    RefreshPortStatus();
+    UpdateTerminalPortChoice();
+}
+
+void TMainForm::EnterInterfacePage()
+{
+    ClosePropertyPanel();
+    ShowChannelList(false);
+    ShowRunWindow(false);
+    ShowTerminalWindow(false);
+    ShowConsoleWindow(false);
+    RebuildPortBoxes();
+    ShowPortWindow(true);
+}
+
+void TMainForm::ClosePropertyPanel()
+{
+    TPropertyEditor::ClosePanel();
+}
+
+void TMainForm::ShowChannelList(bool visible)
+{
+    // Only the area exists so far; the channel list window comes later.
+    PanelChannelArea->setVisible(visible && PanelChannelArea->layout() != nullptr);
+}
+
+void TMainForm::ShowRunWindow(bool visible)
+{
+    if (TRunSheet* run = TRunSheet::Instance())
+        run->setVisible(visible);
+}
+
+void TMainForm::ShowPortWindow(bool)
+{
+    // The port configuration window is not part of the program yet.
+}
+
+void TMainForm::ShowTerminalWindow(bool)
+{
+    // The terminal window is not part of the program yet.
+}
+
+void TMainForm::ShowConsoleWindow(bool)
+{
+    // The console window is not part of the program yet.
+}
+
+void TMainForm::RunLook()
+{
+    EditMode = false;
+    if (TRunSheet* run = TRunSheet::Instance())
+        run->SetEditLook(false);
+}
+
+void TMainForm::EditLook()
+{
+    EditMode = true;
+    TRunSheet* run = TRunSheet::Instance();
+    if (!run)
+        return;
+    if (run->Hooks.RefreshEditImages && CurrentSheet())
+        run->Hooks.RefreshEditImages(*CurrentSheet());
+    run->SetEditLook(true);
+}
+
+void TMainForm::SetRunVisibility(bool visible)
+{
+    ::SetRunVisibility(visible);
+}
+
+void TMainForm::BindAll()
+{
+    ::BindAll();
+}
+
+void TMainForm::ShowFormulaStates()
+{
+    ::ShowFormulaStates();
+}
+
+void TMainForm::HideFormulaStates()
+{
+    ::HideFormulaStates();
+}
+
+void TMainForm::RefreshPortStatus()
+{
+    // The port boxes that show the status belong to the port configuration
+    // window, which is not part of the program yet.
+}
+
+void TMainForm::SheetTabsEditMode(bool)
+{
+    // The sheet tab bar is not part of the program yet.
+}
+
+void TMainForm::ScrollConsoleToEnd()
+{
+    // The console window is not part of the program yet.
+}
+
+void TMainForm::UpdateTerminalPortChoice()
+{
+    // The terminal window is not part of the program yet.
+}
+
+void TMainForm::RebuildPortBoxes()
+{
+    // The port configuration window is not part of the program yet.
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TMainForm::ClearValues()
+{
+    ResetAllValues();
+}
+
+void TMainForm::CompileStateClicked(bool on)
+{
+    ::SetShowCompileState(on);
+    if (on)
+        ::ShowFormulaStates();
+    else
+        ::HideFormulaStates();
+}
+
+void TMainForm::ShowChannelListCommand()
+{
+    ClosePropertyPanel();
+    ShowChannelList(true);
+}
+
+void TMainForm::ShowBackgroundCommand()
+{
+    ShowChannelList(false);
+    ClosePropertyPanel();
+    // The background listing comes with the sheet background module.
+}
+
+void TMainForm::DeleteSelection()
+{
+    TRunSheet* run = TRunSheet::Instance();
+    if (run && run->Hooks.DeleteSelection)
+        run->Hooks.DeleteSelection();
+}
+
+void TMainForm::AddSerialPort()
+{
+    if (!FTerminal->IsConnected())
+        TPXPort::AddPort(std::make_unique<TComPort>());
+}
+
+void TMainForm::AddUDPPort()
+{
+    if (!FTerminal->IsConnected())
+        TPXPort::AddPort(std::make_unique<TUDPPort>());
+}
+
+void TMainForm::ConnectionTest()
+{
+    TPXPort::ConnectionTest(FTerminal->IsConnected());
+}
+
+void TMainForm::OpenAddMenu(TRibbonButton* button, QMenu* menu)
+{
+    // A kind is offered once it has registered its set.
+    for (const TAddMenuItem& item : Ribbon->AddItems)
+        item.Action->setEnabled(TFileLoad::Main().FindSet(item.SetName) != nullptr);
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TMainForm::AddInstrument(const char* setName)
+{
+    // A kind's set creates a new instrument on the current sheet; the
+    // instrument's constructor does all the rest.
+    TFLSet* set = TFileLoad::Main().FindSet(setName);
+    if (set == nullptr || set->Name != setName)
+        return;
+    void* created = set->GetObject();
+    if (created != nullptr && set->ObjectType == typeid(TPXElement))
+        static_cast<TPXElement*>(created)->show();
+}
+
+// ---------------------------------------------------------------------------
+// Receive and send simulation
+
+void TMainForm::SimulateReceive()
+{
+    const QByteArray text = EditSimulateRecv->text().toUtf8().left(MaxFrameLength);
+    const qsizetype hash = text.indexOf('#');
+    bool handled = false;
+    if (hash >= 0) {
+        // "/#..." is a silent frame: stored, but nobody is notified.
+        const bool isActive = hash == 0 || text[hash - 1] != '/';
+        const std::string_view frame(text.constData() + hash, size_t(text.size() - hash));
+        handled = FTerminal->DecodeFrame(frame, nullptr, isActive);
+        FTerminal->RefreshTick();
+    }
+    TAnim::Show(StripSimulateRecv, StripSimulateRecv->width(), IndicatorHeight,
+                handled ? TAnim::Sent : TAnim::Rejected);
+}
+
+void TMainForm::SimulateSend()
+{
+    int kind = TAnim::NotSent;
+    if (FTerminal->IsConnected()) {
+        const QByteArray text = EditSimulateSend->text().toUtf8();
+        // Channel 1 is a broadcast channel, so no port's filter holds it back.
+        if (FTerminal->SendFrame(1, std::string_view(text.constData(), size_t(text.size()))))
+            kind = TAnim::Sent;
+    }
+    TAnim::Show(StripSimulateSend, StripSimulateSend->width(), IndicatorHeight, kind);
+}
+
+// ---------------------------------------------------------------------------
+// Channel table hooks
+
+void TMainForm::InstallTerminalHooks()
+{
+    TTerminalHooks hooks;
+    InstallInstrumentHooks(hooks);
+    hooks.ConnectionMark = [this](TColor color) {
+        SetConnectionMark(color);
+    };
+    hooks.StatusText = [this](TConnectionState state) {
+        SetStatusText(int(state));
+    };
+    hooks.AliveMark = [this](bool visible, TColor color) {
+        SetAliveMark(visible, color);
+    };
+    hooks.ShowPage = [this](int index) {
+        ShowPage(index);
+    };
+    hooks.ProcessEvents = [] {
+        QCoreApplication::processEvents();
+    };
+    FTerminal->SetHooks(std::move(hooks));
+}
+
+void TMainForm::SetConnectionMark(TColor color)
+{
+    StatusShape->SetColor(color);
+}
+
+void TMainForm::SetStatusText(int state)
+{
+    switch (TConnectionState(state)) {
+    case TConnectionState::Connecting:
+        StatusShape->SetText(PXText("uterminal.sterconnecting", "Verbinden...", "Connecting..."));
+        break;
+    case TConnectionState::Connected:
+        StatusShape->SetText(PXText("uterminal.sterconnec", "Verbunden", "Connected"));
+        break;
+    case TConnectionState::Disconnected:
+        StatusShape->SetText(PXText("uterminal.sterdiscon", "Getrennt", "Disconnected"));
+        break;
+    }
+}
+
+void TMainForm::SetAliveMark(bool visible, TColor color)
+{
+    AliveMark->SetColor(color);
+    AliveMark->setVisible(visible);
+    if (visible)
+        AliveMark->raise();
+}

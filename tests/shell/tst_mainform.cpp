@@ -1,0 +1,578 @@
+#include "TestMain.h"
+
+#include "instruments/uPXControls.h"
+#include "persistence/uFileLoader.h"
+#include "plexato_version.h"
+#include "ports/uComPort.h"
+#include "ports/uPorts.h"
+#include "ports/uUDPPort.h"
+#include "properties/uPropertyEditor.h"
+#include "protocol/uTerminal.h"
+#include "sheets/uRunSheet.h"
+#include "sheets/uSheet.h"
+#include "shell/uMain.h"
+#include "shell/uStatusMark.h"
+#include "shell/widgets/IconButton.h"
+#include "shell/widgets/uRibbonButton.h"
+#include "shell/widgets/uSendAnim.h"
+#include "shell/widgets/uTabBar.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the notifications the channel table gives it.
+class TCountingReceiver : public TReceiver
+{
+public:
+    ~TCountingReceiver() override { Unsubscribe(); }
+    void Calculate(int channel) override { Numbers.push_back(channel); }
+    void DeliverText(int channel) override { Texts.push_back(channel); }
+    std::vector<int> Numbers;
+    std::vector<int> Texts;
+};
+
+// A port that opens (or refuses to) without any device and records writes.
+class TRecordingPort : public TPXPort
+{
+public:
+    explicit TRecordingPort(bool opens = true) : Opens(opens) {}
+    void Connect() override
+    {
+        Connected = Opens;
+        TPXPort::Connect();
+    }
+    void Disconnect() override
+    {
+        if (Connected)
+            ++Closed;
+        Connected = false;
+    }
+    void Start() override {}
+    void Send(std::string_view frame) override
+    {
+        if (Connected)
+            Sent.emplace_back(frame);
+    }
+    bool Opens;
+    int Closed = 0;
+    std::vector<std::string> Sent;
+};
+
+const QColor Green(0x00, 0x80, 0x00);
+const QColor Yellow(0xFF, 0xFF, 0x00);
+const QColor Red(0xFF, 0x00, 0x00);
+
+int CountColor(const QImage& image, const QColor& color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y).rgb() == color.rgb();
+    return n;
+}
+
+// Runs every indicator on the strip to its end, so that the next command
+// starts on an empty strip.
+void FinishIndicators(QWidget* strip)
+{
+    for (TAnim* anim : strip->findChildren<TAnim*>())
+        for (int i = 0; i < TAnim::Steps; ++i)
+            anim->Tick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void startsOnEditPageDisconnected();
+    void ribbonFitsAtStartSize();
+    void receiveSimulation_data();
+    void receiveSimulation();
+    void sendSimulation_data();
+    void sendSimulation();
+    void connectAndEnterEditDisconnects();
+    void failedConnectShowsInterfacePage();
+    void addPortButtons_data();
+    void addPortButtons();
+    void pageSwitching_data();
+    void pageSwitching();
+    void compileStateCheckBox();
+    void addMenuCreatesInstrument();
+    void extrasMenu();
+    void closingDisconnects();
+    void screenshots();
+    void versionAndHelp_data();
+    void versionAndHelp();
+
+private:
+    void ClickTab(int page);
+    TRecordingPort& AddPort(bool opens = true);
+
+    std::unique_ptr<TMainForm> Form;
+};
+
+void TestMainForm::initTestCase()
+{
+    Form = std::make_unique<TMainForm>();
+    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(started.count() == 1 || started.wait(5000));
+}
+
+void TestMainForm::init()
+{
+    Form->ShowPage(PageEdit);
+    FinishIndicators(Form->StripSimulateRecv);
+    FinishIndicators(Form->StripSimulateSend);
+}
+
+void TestMainForm::cleanup()
+{
+    Form->Terminal().Disconnect();
+    Form->ShowPage(PageEdit);
+    TPXPort::RemoveAllPorts();
+    Form->CheckBoxCompileState->setChecked(true);
+}
+
+void TestMainForm::cleanupTestCase()
+{
+    Form.reset();
+}
+
+void TestMainForm::ClickTab(int page)
+{
+    QTest::mouseClick(Form->PageTabBar->Tabs[size_t(page)], Qt::LeftButton);
+}
+
+TRecordingPort& TestMainForm::AddPort(bool opens)
+{
+    return static_cast<TRecordingPort&>(TPXPort::AddPort(std::make_unique<TRecordingPort>(opens)));
+}
+
+void TestMainForm::startsOnEditPageDisconnected()
+{
+    QCOMPARE(Form->ActivePage(), int(PageEdit));
+    QCOMPARE(Form->PageArea->currentIndex(), int(PageEdit));
+    QVERIFY(!Form->Terminal().IsConnected());
+    QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
+    QCOMPARE(Form->StatusShape->Color(), DisconnectedMarkColor);
+    QVERIFY(!Form->AliveMark->isVisible());
+    QCOMPARE(Form->EditSimulateRecv->text(), QString("#1F10;"));
+    QCOMPARE(Form->EditSimulateSend->text(), QString("#25STest;"));
+    QCOMPARE(Form->font().family(), QString("DejaVu Sans"));
+    QCOMPARE(Form->PanelRibbon->height(), TMainForm::RibbonHeight);
+    QCOMPARE(Form->PanelWork->y(), TMainForm::RibbonHeight);
+    QVERIFY(TRunSheet::Instance() && TRunSheet::Instance()->isVisible());
+    QCOMPARE(PXTerminal(), &Form->Terminal());
+    QCOMPARE(PortDelivery().Table, &Form->Terminal());
+    // One default serial port.
+    QCOMPARE(TPXPort::PortCount(), 1);
+    QVERIFY(dynamic_cast<TComPort*>(TPXPort::PortList().front().get()));
+}
+
+// Every command of every page lies inside the page, nothing overlaps and
+// every caption fits its button, in German at the start size.
+void TestMainForm::ribbonFitsAtStartSize()
+{
+    for (int page = 0; page < Form->PageArea->count(); ++page) {
+        QWidget* p = Form->PageArea->widget(page);
+        const QSize area = Form->PageArea->size();
+        std::vector<QWidget*> items;
+        for (QWidget* w : p->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden() || w->width() <= 1)
+                continue; // separators
+            QVERIFY2(w->geometry().right() < area.width() && w->y() >= 0 &&
+                         w->geometry().bottom() < area.height(),
+                     qPrintable(QString("page %1: %2 at %3,%4 %5x%6")
+                                    .arg(page)
+                                    .arg(w->metaObject()->className())
+                                    .arg(w->x())
+                                    .arg(w->y())
+                                    .arg(w->width())
+                                    .arg(w->height())));
+            items.push_back(w);
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+            for (size_t j = i + 1; j < items.size(); ++j)
+                QVERIFY2(!items[i]->geometry().intersects(items[j]->geometry()),
+                         qPrintable(QString("page %1: %2 overlaps %3")
+                                        .arg(page)
+                                        .arg(items[i]->metaObject()->className())
+                                        .arg(items[j]->metaObject()->className())));
+        for (TRibbonButton* b : p->findChildren<TRibbonButton*>()) {
+            const int text = QFontMetrics(b->font()).horizontalAdvance(b->Caption());
+            const int left = b->AlignHorz ? b->TextLeft : (b->width() - text) / 2;
+            QVERIFY2(!b->Caption().isEmpty() && left >= 0 && left + text <= b->width(),
+                     qPrintable(b->Caption()));
+        }
+    }
+}
+
+void TestMainForm::receiveSimulation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("notified");
+    QTest::addColumn<QColor>("indicator");
+
+    QTest::newRow("Enter on #1F10;") << "#1F10;" << false << 1 << 10.0 << 1 << Green;
+    QTest::newRow("button on #1F10;") << "#1F10;" << true << 1 << 10.0 << 1 << Green;
+    QTest::newRow("silent /#1F7;") << "/#1F7;" << false << 1 << 7.0 << 0 << Red;
+    QTest::newRow("text before the frame") << "abc#5F1;" << false << 5 << 1.0 << 1 << Green;
+    QTest::newRow("silent after text") << "x/#5F3;" << true << 5 << 3.0 << 0 << Red;
+    QTest::newRow("no listener on 9") << "#9F4;" << false << 9 << 4.0 << 0 << Red;
+    QTest::newRow("rejected frame") << "#1F1,000.5;" << false << 1 << -1.0 << 0 << Red;
+    QTest::newRow("no frame at all") << "hello" << true << 1 << -1.0 << 0 << Red;
+    QTest::newRow("empty text") << "" << false << 1 << -1.0 << 0 << Red;
+}
+
+void TestMainForm::receiveSimulation()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, byButton);
+    QFETCH(int, channel);
+    QFETCH(double, stored);
+    QFETCH(int, notified);
+    QFETCH(QColor, indicator);
+
+    TTerminal& table = Form->Terminal();
+    TCountingReceiver receiver;
+    table.AddReceiver(1, &receiver);
+    table.AddReceiver(5, &receiver);
+    table.Kanal(channel).Value = -1.0;
+
+    QLineEdit* edit = Form->EditSimulateRecv;
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    if (byButton)
+        QTest::mouseClick(Form->ButtonSimulateRecv, Qt::LeftButton);
+    else
+        QTest::keyClick(edit, Qt::Key_Return);
+
+    QCOMPARE(table.Kanal(channel).Value.load(), stored);
+    QCOMPARE(int(receiver.Numbers.size()), notified);
+    for (int n : receiver.Numbers)
+        QCOMPARE(n, channel);
+
+    const auto anims = Form->StripSimulateRecv->findChildren<TAnim*>();
+    QCOMPARE(anims.size(), 1);
+    const QImage strip = Form->StripSimulateRecv->grab().toImage();
+    QVERIFY(CountColor(strip, indicator) > 0);
+    for (const QColor& other : {Green, Yellow, Red})
+        if (other != indicator)
+            QCOMPARE(CountColor(strip, other), 0);
+    edit->setText("#1F10;");
+}
+
+void TestMainForm::sendSimulation_data()
+{
+    QTest::addColumn<bool>("connect");
+    QTest::addColumn<bool>("withPort");
+    QTest::addColumn<QColor>("indicator");
+
+    QTest::newRow("disconnected") << false << true << Yellow;
+    QTest::newRow("connected with a port") << true << true << Green;
+    QTest::newRow("connected without ports") << true << false << Yellow;
+}
+
+void TestMainForm::sendSimulation()
+{
+    QFETCH(bool, connect);
+    QFETCH(bool, withPort);
+    QFETCH(QColor, indicator);
+
+    TRecordingPort* port = withPort ? &AddPort() : nullptr;
+    if (connect) {
+        Form->ShowPage(PageRun);
+        QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+        QVERIFY(Form->Terminal().IsConnected());
+    }
+    QTest::keyClick(Form->EditSimulateSend, Qt::Key_Return);
+
+    if (port) {
+        const std::vector<std::string> expected =
+            connect ? std::vector<std::string>{"#25STest;"} : std::vector<std::string>{};
+        QCOMPARE(port->Sent, expected);
+    }
+    const QImage strip = Form->StripSimulateSend->grab().toImage();
+    QVERIFY(CountColor(strip, indicator) > 0);
+    for (const QColor& other : {Green, Yellow, Red})
+        if (other != indicator)
+            QCOMPARE(CountColor(strip, other), 0);
+}
+
+void TestMainForm::connectAndEnterEditDisconnects()
+{
+    TRecordingPort& port = AddPort();
+    ClickTab(PageRun);
+    QCOMPARE(Form->ActivePage(), int(PageRun));
+    QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+    QVERIFY(Form->Terminal().IsConnected());
+    QVERIFY(port.Connected);
+    QCOMPARE(Form->StatusShape->Text(), QString("Verbunden"));
+    QCOMPARE(Form->StatusShape->Color(), ConnectedMarkColor);
+    QVERIFY(Form->AliveMark->isVisible());
+
+    ClickTab(PageEdit);
+    QCOMPARE(Form->ActivePage(), int(PageEdit));
+    QVERIFY(!Form->Terminal().IsConnected());
+    QVERIFY(!port.Connected);
+    QCOMPARE(port.Closed, 1);
+    QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
+    QCOMPARE(Form->StatusShape->Color(), DisconnectedMarkColor);
+    QVERIFY(!Form->AliveMark->isVisible());
+}
+
+void TestMainForm::failedConnectShowsInterfacePage()
+{
+    AddPort(false);
+    ClickTab(PageRun);
+    QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+    QVERIFY(!Form->Terminal().IsConnected());
+    QCOMPARE(Form->ActivePage(), int(PageInterface));
+    QCOMPARE(Form->PageArea->currentIndex(), int(PageInterface));
+    QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
+}
+
+void TestMainForm::addPortButtons_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("serial") << true << false;
+    QTest::newRow("udp") << false << false;
+    QTest::newRow("serial while connected") << true << true;
+    QTest::newRow("udp while connected") << false << true;
+}
+
+void TestMainForm::addPortButtons()
+{
+    QFETCH(bool, serial);
+    QFETCH(bool, connected);
+    TPXPort::RemoveAllPorts();
+    if (connected) {
+        AddPort();
+        Form->Terminal().Connect();
+        QVERIFY(Form->Terminal().IsConnected());
+    }
+    const int before = TPXPort::PortCount();
+    Form->ShowPage(PageInterface);
+    QTest::mouseClick(serial ? Form->BitBtnCom : Form->BitBtnUDP, Qt::LeftButton);
+    QCOMPARE(TPXPort::PortCount(), before + (connected ? 0 : 1));
+    if (!connected) {
+        TPXPort* added = TPXPort::PortList().back().get();
+        QCOMPARE(dynamic_cast<TComPort*>(added) != nullptr, serial);
+        QCOMPARE(dynamic_cast<TUDPPort*>(added) != nullptr, !serial);
+    }
+}
+
+void TestMainForm::pageSwitching_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("runWindow");
+    QTest::addColumn<bool>("binds");
+    QTest::addColumn<bool>("closesPanel");
+
+    QTest::newRow("edit to run") << int(PageEdit) << int(PageRun) << true << true << true;
+    QTest::newRow("run to edit") << int(PageRun) << int(PageEdit) << true << false << false;
+    QTest::newRow("edit to console") << int(PageEdit) << int(PageConsole) << false << true << true;
+    QTest::newRow("edit to terminal")
+        << int(PageEdit) << int(PageTerminal) << false << true << true;
+    QTest::newRow("edit to interface")
+        << int(PageEdit) << int(PageInterface) << false << false << true;
+}
+
+void TestMainForm::pageSwitching()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, runWindow);
+    QFETCH(bool, binds);
+    QFETCH(bool, closesPanel);
+
+    Form->ShowPage(from);
+    // A receiver that no formula names: the binding pass drops it.
+    TCountingReceiver receiver;
+    Form->Terminal().AddReceiver(42, &receiver);
+    Form->PanelProperties->show();
+
+    ClickTab(to);
+
+    QCOMPARE(Form->ActivePage(), to);
+    QCOMPARE(Form->PageArea->currentIndex(), to);
+    TRunSheet* run = TRunSheet::Instance();
+    QCOMPARE(run->isVisible(), runWindow);
+    QCOMPARE(Form->Terminal().Kanal(42).Triggerlist.Count(), binds ? 0 : 1);
+    QCOMPARE(Form->PanelProperties->isVisible(), !closesPanel);
+    if (to == PageRun) {
+        QCOMPARE(run->Color(), RunSheetRunColor);
+        QVERIFY(FormulaStatesShown());
+    }
+    if (to == PageEdit) {
+        QCOMPARE(run->Color(), RunSheetEditColor);
+        QVERIFY(!FormulaStatesShown());
+    }
+    Form->PanelProperties->hide();
+}
+
+void TestMainForm::compileStateCheckBox()
+{
+    ClickTab(PageRun);
+    QVERIFY(FormulaStatesShown());
+    QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
+    QVERIFY(!Form->CheckBoxCompileState->isChecked());
+    QVERIFY(!ShowCompileState());
+    QVERIFY(!FormulaStatesShown());
+    QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
+    QVERIFY(ShowCompileState());
+    QVERIFY(FormulaStatesShown());
+
+    // In edit mode the box stores the setting but shows no states.
+    ClickTab(PageEdit);
+    QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
+    QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
+    QVERIFY(ShowCompileState());
+    QVERIFY(!FormulaStatesShown());
+}
+
+// The menu item reaches the kind through its registered set; while the
+// numeric display is not built in, a stand-in kind takes its place.
+void TestMainForm::addMenuCreatesInstrument()
+{
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    if (TFileLoad::Main().FindSet("PXNUMERICDISP") == nullptr)
+        TFileLoad::Main().CreateSet<TPXElement>("PXNUMERICDISP",
+                                                [] { return new TPXElement(CurrentSheet()); });
+    const size_t before = sheet->Instruments.size();
+
+    QTest::mouseClick(Form->ButtonInstAD, Qt::LeftButton);
+    QMenu* menu = Form->MenuInstAD;
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions[0]->text(), QString("Numerische Anzeige"));
+    QCOMPARE(actions[1]->text(), QString("Numerische Ausgabe"));
+    QVERIFY(actions[0]->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions[0]).center());
+
+    QCOMPARE(sheet->Instruments.size(), before + 1);
+    QVERIFY(sheet->Instruments.back()->isVisible());
+    sheet->ClearInstruments();
+}
+
+void TestMainForm::extrasMenu()
+{
+    QTest::mouseClick(Form->IconButtonExtras, Qt::LeftButton);
+    QMenu* menu = Form->MenuExtras;
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    const QList<QAction*> items = menu->actions();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items[0]->text(), QString("Sprache"));
+    QCOMPARE(items[1]->text(), QString::fromUtf8("Über Plexato"));
+    QVERIFY(items[0]->menu());
+    QStringList languages;
+    for (QAction* a : items[0]->menu()->actions())
+        languages << a->text();
+    QCOMPARE(languages, QStringList({"Deutsch", "English", QString::fromUtf8("中文")}));
+    // The menu opens below the button.
+    const QPoint below =
+        Form->IconButtonExtras->mapToGlobal(QPoint(0, Form->IconButtonExtras->height()));
+    QCOMPARE(menu->pos().y(), below.y());
+    menu->hide();
+}
+
+void TestMainForm::closingDisconnects()
+{
+    TRecordingPort& port = AddPort();
+    ClickTab(PageRun);
+    QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+    QVERIFY(port.Connected);
+    QVERIFY(Form->close());
+    QVERIFY(!Form->Terminal().IsConnected());
+    QVERIFY(!port.Connected);
+    QCOMPARE(port.Closed, 1);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+}
+
+void TestMainForm::screenshots()
+{
+    const QString dir = QStringLiteral(PLEXATO_BINARY_DIR "/shots");
+    QVERIFY(QDir().mkpath(dir));
+    const char* names[] = {"run", "edit", "console", "terminal", "interface"};
+    for (int page = 0; page < 5; ++page) {
+        ClickTab(page);
+        const QImage shot = Form->grab().toImage();
+        QCOMPARE(shot.size(), Form->size());
+        QVERIFY(shot.save(QString("%1/main-%2-%3.png").arg(dir).arg(page).arg(names[page])));
+    }
+
+    // The page tabs grow with the window; the status field and the Extras
+    // button keep to the right edge.
+    const QSize start = Form->size();
+    Form->resize(1280, 640);
+    ClickTab(PageRun);
+    QCOMPARE(Form->PageTabBar->geometry(), QRect(120, 0, 1280 - 255, 30));
+    QCOMPARE(Form->StatusShape->geometry(), QRect(1280 - 130, 4, 100, 22));
+    QCOMPARE(Form->IconButtonExtras->geometry().right(), 1279);
+    QCOMPARE(Form->PanelWork->geometry(), QRect(0, 120, 1280, 640 - 120));
+    QVERIFY(Form->grab().toImage().save(dir + "/main-wide-run.png"));
+    Form->resize(start);
+}
+
+void TestMainForm::versionAndHelp_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("version") << "--version";
+    QTest::newRow("help") << "--help";
+}
+
+// Both answer without a display and without opening a window.
+void TestMainForm::versionAndHelp()
+{
+    QFETCH(QString, option);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(PLEXATO_BINARY_DIR "/src/app/plexato"), {option});
+    QVERIFY2(program.waitForFinished(10000), qPrintable(program.errorString()));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.startsWith(QStringLiteral(PLEXATO_NAME " " PLEXATO_VERSION "\n")),
+             qPrintable(out));
+    if (option == "--help")
+        QVERIFY(out.contains("--version"));
+    else
+        QCOMPARE(out.count('\n'), 1);
+}
+
+PLEXATO_TEST_CLASS(TestMainForm)
+#include "tst_mainform.moc"
