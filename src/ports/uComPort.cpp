@@ -43,40 +43,56 @@ TPortDelivery PortDelivery()
     return Delivery();
 }
 
-// --- TComThread ---
+// --- TReceiveThread ---
 
-TComThread::TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery)
-    : Port(port), Serial(serial), Delivery(delivery)
-{
-}
-
-TComThread::~TComThread()
-{
-    Stop();
-}
-
-void TComThread::Start()
+void TReceiveThread::Start()
 {
     if (!Worker.joinable() && !StopRequested())
         Worker = std::thread([this] { Execute(); });
 }
 
-void TComThread::RequestStop()
+void TReceiveThread::RequestStop()
 {
     Terminated.store(true, std::memory_order_release);
 }
 
-void TComThread::Stop()
+void TReceiveThread::Stop()
 {
     RequestStop();
     if (Worker.joinable())
         Worker.join();
 }
 
-void TComThread::Pause(int ms) const
+void TReceiveThread::Pause(int ms) const
 {
     for (int i = 0; i < ms && !StopRequested(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void TReceiveThread::DeliverFrame(std::string_view frame, bool isActive)
+{
+    const bool handled =
+        Delivery.Table ? Delivery.Table->DecodeFrame(frame, &Port, isActive) : false;
+    if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed)) {
+        Quoted.assign(1, '\'');
+        Quoted += frame;
+        Quoted += '\'';
+        Delivery.Term->AddFrame(Quoted, handled);
+    }
+    if (Delivery.Observer)
+        Delivery.Observer->FrameDecoded(Port, frame, isActive, handled);
+}
+
+// --- TComThread ---
+
+TComThread::TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery)
+    : TReceiveThread(port, delivery), Serial(serial)
+{
+}
+
+TComThread::~TComThread()
+{
+    Stop();
 }
 
 char TComThread::ReadChar()
@@ -105,20 +121,6 @@ char TComThread::ReadChar()
         return ';';
     }
     return ';';
-}
-
-void TComThread::DeliverFrame(std::string_view frame, bool isActive)
-{
-    const bool handled =
-        Delivery.Table ? Delivery.Table->DecodeFrame(frame, &Port, isActive) : false;
-    if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed)) {
-        Quoted.assign(1, '\'');
-        Quoted += frame;
-        Quoted += '\'';
-        Delivery.Term->AddFrame(Quoted, handled);
-    }
-    if (Delivery.Observer)
-        Delivery.Observer->FrameDecoded(Port, frame, isActive, handled);
 }
 
 void TComThread::Execute()

@@ -103,17 +103,17 @@ private:
     std::atomic<bool> Sending{false};
 };
 
-class TComPort;
-
-// The receive thread of a serial port. Created by Connect without running;
-// Start runs it; Stop asks it to end and waits.
-class TComThread
+// What both kinds of receive thread share: the worker with its stop flag,
+// the send/read handshake and the delivery of each assembled frame. A derived
+// thread must call Stop() in its own destructor, while its Execute still
+// exists.
+class TReceiveThread
 {
 public:
-    TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery);
-    ~TComThread();
-    TComThread(const TComThread&) = delete;
-    TComThread& operator=(const TComThread&) = delete;
+    TReceiveThread(TPXPort& port, const TPortDelivery& delivery) : Port(port), Delivery(delivery) {}
+    virtual ~TReceiveThread() = default;
+    TReceiveThread(const TReceiveThread&) = delete;
+    TReceiveThread& operator=(const TReceiveThread&) = delete;
 
     // User-interface thread.
     void Start();
@@ -121,25 +121,45 @@ public:
     // Asks and waits until the thread has ended.
     void Stop();
     bool StopRequested() const { return Terminated.load(std::memory_order_acquire); }
-    // Any thread: writes one frame, never overlapping a read or another send.
-    void Send(std::string_view frame);
 
-private:
-    void Execute();
-    // The next received character; ';' on a read error or a stop request,
-    // which closes a frame in progress.
-    char ReadChar();
+protected:
+    virtual void Execute() = 0;
+    // Decodes into the table, feeds the terminal when this port is its port,
+    // tells the observer.
     void DeliverFrame(std::string_view frame, bool isActive);
     // Waits up to ms, ending early on a stop request.
     void Pause(int ms) const;
 
-    TComPort& Port;
-    TBlockSerial& Serial;
+    TPXPort& Port;
     const TPortDelivery Delivery;
     TPortHandshake Handshake;
+
+private:
     std::atomic<bool> Terminated{false};
     std::thread Worker;
     std::string Quoted; // receive thread only
+};
+
+class TComPort;
+
+// The receive thread of a serial port. Created by Connect without running;
+// Start runs it; Stop asks it to end and waits.
+class TComThread : public TReceiveThread
+{
+public:
+    TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery);
+    ~TComThread() override;
+
+    // Any thread: writes one frame, never overlapping a read or another send.
+    void Send(std::string_view frame);
+
+private:
+    void Execute() override;
+    // The next received character; ';' on a read error or a stop request,
+    // which closes a frame in progress.
+    char ReadChar();
+
+    TBlockSerial& Serial;
 };
 
 class TComPort : public TPXPort

@@ -25,7 +25,7 @@ TFLSetOf<TUDPPort>*& RegisteredSet()
 
 TUDPThread::TUDPThread(TUDPPort& port, TUDPBlockSocket& socket, const TPortDelivery& delivery,
                        std::string remoteAddress, std::string remotePort)
-    : Port(port), Socket(socket), Delivery(delivery), RemoteAddress(std::move(remoteAddress)),
+    : TReceiveThread(port, delivery), Socket(socket), RemoteAddress(std::move(remoteAddress)),
       RemotePort(std::move(remotePort))
 {
 }
@@ -33,44 +33,6 @@ TUDPThread::TUDPThread(TUDPPort& port, TUDPBlockSocket& socket, const TPortDeliv
 TUDPThread::~TUDPThread()
 {
     Stop();
-}
-
-void TUDPThread::Start()
-{
-    if (!Worker.joinable() && !StopRequested())
-        Worker = std::thread([this] { Execute(); });
-}
-
-void TUDPThread::RequestStop()
-{
-    Terminated.store(true, std::memory_order_release);
-}
-
-void TUDPThread::Stop()
-{
-    RequestStop();
-    if (Worker.joinable())
-        Worker.join();
-}
-
-void TUDPThread::Pause(int ms) const
-{
-    for (int i = 0; i < ms && !StopRequested(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-void TUDPThread::DeliverFrame(std::string_view frame, bool isActive)
-{
-    const bool handled =
-        Delivery.Table ? Delivery.Table->DecodeFrame(frame, &Port, isActive) : false;
-    if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed)) {
-        Quoted.assign(1, '\'');
-        Quoted += frame;
-        Quoted += '\'';
-        Delivery.Term->AddFrame(Quoted, handled);
-    }
-    if (Delivery.Observer)
-        Delivery.Observer->FrameDecoded(Port, frame, isActive, handled);
 }
 
 void TUDPThread::Execute()

@@ -18,40 +18,25 @@ class TUDPPort;
 
 // The receive thread of a UDP port. Created by Connect without running;
 // Start runs it; Stop asks it to end and waits.
-class TUDPThread
+class TUDPThread : public TReceiveThread
 {
 public:
     // The destination is fixed for the connection: sends from any thread
     // read it without touching the port's editable fields.
     TUDPThread(TUDPPort& port, TUDPBlockSocket& socket, const TPortDelivery& delivery,
                std::string remoteAddress, std::string remotePort);
-    ~TUDPThread();
-    TUDPThread(const TUDPThread&) = delete;
-    TUDPThread& operator=(const TUDPThread&) = delete;
+    ~TUDPThread() override;
 
-    // User-interface thread.
-    void Start();
-    void RequestStop();
-    void Stop();
-    bool StopRequested() const { return Terminated.load(std::memory_order_acquire); }
     // Any thread: the frame as one datagram, never overlapping a receive or
     // another send.
     void Send(std::string_view frame);
 
 private:
-    void Execute();
-    void DeliverFrame(std::string_view frame, bool isActive);
-    void Pause(int ms) const;
+    void Execute() override;
 
-    TUDPPort& Port;
     TUDPBlockSocket& Socket;
-    const TPortDelivery Delivery;
     const std::string RemoteAddress;
     const std::string RemotePort;
-    TPortHandshake Handshake;
-    std::atomic<bool> Terminated{false};
-    std::thread Worker;
-    std::string Quoted; // receive thread only
 };
 
 class TUDPPort : public TPXPort
