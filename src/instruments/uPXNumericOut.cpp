@@ -1,0 +1,503 @@
+#include "uPXNumericOut.h"
+
+#include "uPXNumericDisp.h"
+
+#include "properties/uPropertyEditor.h"
+#include "properties/uPropertyRows.h"
+#include "protocol/uConvert.h"
+#include "protocol/uFrame.h"
+#include "sheets/uSheet.h"
+#include "shell/uLangStrings.h"
+#include "shell/widgets/uColors.h"
+#include "shell/widgets/uSendAnim.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using O = TPXNumericOut;
+
+TFLSetOf<TPXElement>* NumericOutSet = nullptr;
+TEEListing* NumericOutListing = nullptr;
+
+QString CutTo(const QString& text, int32_t n)
+{
+    if (text.size() <= n)
+        return text;
+    qsizetype end = n;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+// A scale boundary this close to a pixel edge lies on it, so that ratios
+// such as 100 / 3 do not leave slivers of weight behind.
+constexpr double EdgeSnap = 0.000001;
+
+double Snap(double x)
+{
+    const double r = std::round(x);
+    return std::fabs(x - r) < EdgeSnap ? r : x;
+}
+
+// One line of n pixels (four channels each, `stride` values apart) onto m
+// pixels.
+void ScaleLine(const double* src, int n, int stride, double* dst, int m, int dstStride)
+{
+    const double q = double(n) / double(m);
+    for (int j = 0; j < m; ++j) {
+        const double from = Snap(j * q);
+        const double to = std::min(Snap((j + 1) * q), double(n));
+        double sum[4] = {0, 0, 0, 0};
+        for (int i = int(std::floor(from)); i < n && i < to; ++i) {
+            const double weight = std::min(to, i + 1.0) - std::max(from, double(i));
+            if (weight <= 0)
+                continue;
+            const double* p = src + size_t(i) * size_t(stride);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += weight * p[c];
+        }
+        double* d = dst + size_t(j) * size_t(dstStride);
+        for (int c = 0; c < 4; ++c)
+            d[c] = sum[c] / q;
+    }
+}
+
+int ToChannel(double v)
+{
+    return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QImage AreaScale(const QImage& source, int width, int height)
+{
+    if (source.isNull() || width < 1 || height < 1)
+        return {};
+    const QImage src = source.convertToFormat(QImage::Format_ARGB32);
+    const int sw = src.width();
+    const int sh = src.height();
+    std::vector<double> in(size_t(sw) * size_t(sh) * 4);
+    for (int y = 0; y < sh; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < sw; ++x) {
+            double* p = &in[(size_t(y) * size_t(sw) + size_t(x)) * 4];
+            p[0] = qRed(line[x]);
+            p[1] = qGreen(line[x]);
+            p[2] = qBlue(line[x]);
+            p[3] = qAlpha(line[x]);
+        }
+    }
+    // Rows first: sh rows of sw pixels become sh rows of width pixels.
+    std::vector<double> rows(size_t(width) * size_t(sh) * 4);
+    for (int y = 0; y < sh; ++y)
+        ScaleLine(&in[size_t(y) * size_t(sw) * 4], sw, 4, &rows[size_t(y) * size_t(width) * 4],
+                  width, 4);
+    // Then columns: every column of sh pixels becomes height pixels.
+    std::vector<double> out(size_t(width) * size_t(height) * 4);
+    for (int x = 0; x < width; ++x)
+        ScaleLine(&rows[size_t(x) * 4], sh, width * 4, &out[size_t(x) * 4], height, width * 4);
+
+    QImage result(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double* p = &out[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            line[x] = qRgba(ToChannel(p[0]), ToChannel(p[1]), ToChannel(p[2]), ToChannel(p[3]));
+        }
+    }
+    return result;
+}
+
+QImage NumericOutButtonImage()
+{
+    const int n = TPXNumericOut::ButtonImageSize;
+    QImage image(n, n, QImage::Format_ARGB32);
+    image.fill(ToQColor(TPXNumericOut::GlyphKeyColor));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A bold arrow pointing out of the instrument, towards the device.
+    QPainterPath arrow;
+    arrow.moveTo(12, 38);
+    arrow.lineTo(52, 38);
+    arrow.lineTo(52, 16);
+    arrow.lineTo(90, 50);
+    arrow.lineTo(52, 84);
+    arrow.lineTo(52, 62);
+    arrow.lineTo(12, 62);
+    arrow.closeSubpath();
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xA8), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0x2D, 0x7D, 0xD2));
+    p.drawPath(arrow);
+    return image;
+}
+
+// ---------------------------------------------------------------------------
+
+TPXNumericOut::TPXNumericOut(TSheet* owner) : TPXElement(owner)
+{
+    TypeCode = tcNumericOut;
+    ClassTag = QStringLiteral("PXNumericOut");
+    IoKind = ioOut;
+    IsNumber = true;
+    Value = 0.0;
+    FileSet = NumericOutSet;
+
+    FUnitLabel = new QLabel(this);
+    FUnitLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    FCaptionLabel = new QLabel(this);
+    FCaptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* label : {FUnitLabel, FCaptionLabel}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setMargin(0);
+    }
+    FEdit = new QLineEdit(QStringLiteral("0"), this);
+    FEdit->installEventFilter(this);
+    FButton = new QPushButton(this);
+    // The edit field keeps the focus, so the next number can be typed at once.
+    FButton->setFocusPolicy(Qt::NoFocus);
+    connect(FButton, &QPushButton::clicked, this, [this] { Send(); });
+    FButtonImage = NumericOutButtonImage();
+
+    FFont.Name = "default";
+    FFont.Size = DefaultFontSize;
+    FFont.Color = EEDefaultFontColor;
+    ApplyPXFont(*FUnitLabel, FFont);
+    ApplyPXFont(*FCaptionLabel, FFont);
+    ApplyPXFont(*FEdit, FFont);
+
+    SetBackColor(DefaultBackColor);
+    SetWidth(DefaultWidth);
+    SetHeight(DefaultHeight);
+    CreateEditFrame();
+    if (owner)
+        show();
+}
+
+TPXNumericOut::~TPXNumericOut()
+{
+    Unsubscribe();
+    if (FEdit)
+        FEdit->removeEventFilter(this);
+}
+
+void TPXNumericOut::Reset()
+{
+    Value.store(0.0, std::memory_order_relaxed);
+    TPXElement::Refresh();
+}
+
+void TPXNumericOut::NameChanged()
+{
+    FCaptionLabel->setText(PXCaptionText(*this, FShowName, FShowSource));
+    if (FShowUnit) {
+        FUnitWidth = PXTextWidth(*FUnitLabel, FUnitText);
+        FUnitLabel->setText(FUnitText);
+    } else {
+        FUnitWidth = 0;
+        FUnitLabel->clear();
+    }
+    Layout();
+}
+
+void TPXNumericOut::SourceChanged()
+{
+    NameChanged();
+}
+
+void TPXNumericOut::Layout()
+{
+    if (!FButton)
+        return; // still inside the base's construction
+    const int f = FrameWidth;
+    const int W = width();
+    const int H = height();
+    const int w = PXTextWidth(*FCaptionLabel, FCaptionLabel->text());
+    const int labelHeight = std::max(H - 2 * f - 3, 0);
+    const int inner = std::max(H - 2 * f, 0);
+
+    const int captionLeft = f + 3;
+    FCaptionLabel->setGeometry(captionLeft, f + 3, w, labelHeight);
+
+    const int buttonSize = inner;
+    FButton->setGeometry(W - f - buttonSize, f, buttonSize, buttonSize);
+
+    const int unitLeft = W - f - FUnitWidth - buttonSize - 3;
+    FUnitLabel->setGeometry(unitLeft, f + 3, FUnitWidth, labelHeight);
+
+    const int editLeft = w < 1 ? f : captionLeft + w + 5;
+    int editWidth = FUnitWidth < 1 ? W - f - buttonSize - editLeft : unitLeft - editLeft - 5;
+    FEdit->setGeometry(editLeft, f, std::max(editWidth, 0), inner);
+
+    MakeGlyph(buttonSize - 4);
+}
+
+void TPXNumericOut::MakeGlyph(int size)
+{
+    if (size < 1) {
+        FGlyph = QImage();
+        FButton->setIcon(QIcon());
+        return;
+    }
+    if (FGlyph.width() == size)
+        return; // scaled already; the image never changes
+    FGlyph = AreaScale(FButtonImage, size, size);
+    // The key colour leaves the button face showing through.
+    const QRgb key = ToQColor(GlyphKeyColor).rgb() & 0x00FFFFFFu;
+    for (int y = 0; y < FGlyph.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(FGlyph.scanLine(y));
+        for (int x = 0; x < FGlyph.width(); ++x)
+            if ((line[x] & 0x00FFFFFFu) == key)
+                line[x] = 0;
+    }
+    FButton->setIcon(QIcon(QPixmap::fromImage(FGlyph)));
+    FButton->setIconSize(FGlyph.size());
+}
+
+void TPXNumericOut::Duplicate()
+{
+    TSheet* sheet = CurrentSheet();
+    if (!sheet || !NumericOutSet)
+        return;
+    auto* copy = new TPXNumericOut(sheet);
+    TFileLoad::Main().ValueCopy(*NumericOutSet, *copy, *this);
+    copy->SetLeft(0);
+    copy->SetTop(0);
+    copy->UpdateEditFrame();
+}
+
+TEEListing* TPXNumericOut::GetListing()
+{
+    return NumericOutListing;
+}
+
+// ---------------------------------------------------------------------------
+// Typing and sending
+
+bool TPXNumericOut::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FEdit && event->type() == QEvent::KeyPress)
+        return FilterKey(static_cast<QKeyEvent&>(*event));
+    return TPXElement::eventFilter(watched, event);
+}
+
+bool TPXNumericOut::FilterKey(QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        Send();
+        return true;
+    }
+    const QString text = key.text();
+    // Keys that type nothing (arrows, Home, Delete), control characters
+    // (backspace) and shortcuts such as Ctrl+C are the edit field's business.
+    if (text.isEmpty() || !text.at(0).isPrint() ||
+        (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    if (text.size() != 1)
+        return true;
+    const QChar c = text.at(0);
+    if ((c >= '0' && c <= '9') || c == '-')
+        return false;
+    if (!FIntOnly && (c == ',' || c == '.' || c == 'E' || c == 'e'))
+        return false;
+    return true;
+}
+
+int TPXNumericOut::Send()
+{
+    int kind = TAnim::Rejected;
+    TTerminal* table = PXTerminal();
+    if (!table || !table->IsConnected()) {
+        kind = TAnim::NotSent;
+    } else if (FormulaOk) {
+        const std::string text = FEdit->text().toStdString();
+        double number = 0;
+        if (ParseFloatText(text, number)) {
+            // The text goes out exactly as typed; only a frame the protocol
+            // could not carry is refused.
+            const std::string frame = ComposeFrame(OutChannel, 'F', text);
+            if (frame.size() <= size_t(MaxFrameLength))
+                kind = table->SendFrame(OutChannel, frame) ? TAnim::Sent : TAnim::NotSent;
+        }
+    }
+    TAnim::Show(this, width(), IndicatorHeight, kind);
+    return kind;
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+void TPXNumericOut::SetUnitText(const QString& unit)
+{
+    FUnitText = CutTo(unit, MaxUnitLength);
+    NameChanged();
+    UpdateEditFrame();
+}
+
+void TPXNumericOut::SetShowName(bool show)
+{
+    FShowName = show;
+    NameChanged();
+    UpdateEditFrame();
+}
+
+void TPXNumericOut::SetShowSource(bool show)
+{
+    FShowSource = show;
+    NameChanged();
+    UpdateEditFrame();
+}
+
+void TPXNumericOut::SetShowUnit(bool show)
+{
+    FShowUnit = show;
+    NameChanged();
+    UpdateEditFrame();
+}
+
+void TPXNumericOut::SetIntOnly(bool intOnly)
+{
+    FIntOnly = intOnly;
+    UpdateEditFrame();
+}
+
+QString TPXNumericOut::EditText() const
+{
+    return FEdit->text();
+}
+
+void TPXNumericOut::SetEditText(const QString& text)
+{
+    FEdit->setText(text);
+    UpdateEditFrame();
+}
+
+void TPXNumericOut::SetFont(const TFontSpec& font)
+{
+    FFont = font;
+    ApplyPXFont(*FUnitLabel, FFont);
+    ApplyPXFont(*FCaptionLabel, FFont);
+    ApplyPXFont(*FEdit, FFont);
+    // The unit's width depends on the font.
+    NameChanged();
+    UpdateEditFrame();
+}
+
+// ---------------------------------------------------------------------------
+// The kind's listing and file set
+
+TFLSetOf<TPXElement>* TPXNumericOut::KindFileSet()
+{
+    return NumericOutSet;
+}
+
+void TPXNumericOut::BuildListing()
+{
+    if (!TPropertyEditor::PropertyForm)
+        return;
+    const auto& registry = TPropertyEditor::ListingRegistry;
+    const bool exists = NumericOutListing &&
+                        std::any_of(registry.begin(), registry.end(),
+                                    [](const auto& l) { return l.get() == NumericOutListing; });
+    if (exists) {
+        TPropertyEditor::BeginRebuild(NumericOutListing);
+    } else {
+        TPropertyEditor::Rebuilding = false;
+        NumericOutListing = TEEListing::Create();
+    }
+
+    const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
+    TEEETitel::Create(PXText("upxnumericout.snumotitel", "Numerische Ausgabe", "Numeric Out"));
+    TEEELinie::Create();
+    TEEEZeichenUAuswahl::Create<O>(PXText("upxcontrols.spxname", "Name", "Name"), show, &O::Name,
+                                   &O::SetName, &O::ShowName, &O::SetShowName);
+    TEEEAusgangUAuswahl::Create<O>(&O::Source, &O::SetSource, &O::ShowSource, &O::SetShowSource);
+    TEEEZeichenUAuswahl::Create<O>(PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
+                                   &O::UnitText, &O::SetUnitText, &O::ShowUnit, &O::SetShowUnit);
+    TEEELinie::Create();
+    TEEEIntPaar::Create<O>(
+        PXText("upxcontrols.spxpos", "Position", "Position"),
+        "X =", "Y =", [](O& o) { return int32_t(o.x()); }, &O::SetLeft,
+        [](O& o) { return int32_t(o.y()); }, &O::SetTop);
+    TEEEIntPaar::Create<O>(
+        PXText("upxcontrols.spxsize", "Abmaße", "Size"),
+        PXText("upxcontrols.spxwidth", "Breite", "Width"),
+        PXText("upxcontrols.spxheight", "Höhe", "Height"), [](O& o) { return int32_t(o.width()); },
+        &O::SetWidth, [](O& o) { return int32_t(o.height()); }, &O::SetHeight);
+    TEEELinie::Create();
+    TEEEAuswahlFeld::Create<O>(
+        PXText("upxnumericout.snumonatval", "Nur Ganzzahlen", "Integer only"), QString(),
+        &O::IntOnly, &O::SetIntOnly);
+    TEEELinie::Create();
+    TEEEFont::Create<O>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &O::Font, &O::SetFont);
+    TEEEFarbe::Create<O>(
+        PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
+        [](O& o) { return o.GetBackColor(); }, [](O& o, TColor c) { o.SetBackColor(c); });
+    TEEEFarbe::Create<O>(
+        PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
+        [](O& o) { return o.FrameColor; }, &O::SetFrameColor);
+    TEEEIntFeld::Create<O>(
+        PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
+        [](O& o) { return o.FrameWidth; }, &O::SetFrameWidth);
+    TEEELinie::Create();
+    TEEEBeschreibung::Create(
+        140,
+        PXText("upxnumericout.snumodescr",
+               "Zur Ausgabe von Zahlenwerten an den angegebenen Kanal. Die Formatierung erfolgt "
+               "als Zahlenwert (F). Bsp: Ausgang \"#5\" führt mit Eingabe von 12,3 zum Befehl "
+               "\"#5F12,3;\".",
+               "For sending numeric values to the given output channel. The command is formatted "
+               "as numeric value (F). E.g.: Output \"#5\" and keybord input of 12,3 in the edit "
+               "field leads to an output of the command \"#5F12,3;\""));
+    TEEELinie::Create();
+}
+
+void TPXNumericOut::BuildFileSet()
+{
+    if (NumericOutSet)
+        return;
+    auto& set = TFileLoad::Main().CreateSet<TPXElement>(
+        "PXNUMERICOUT", []() { return CreateNumericOut(CurrentSheet()); });
+    PXEntries::Name(set);
+    PXEntries::Source(set);
+    set.String(
+        "unit", PXAs<O>([](O& o) { return o.UnitText().toStdString(); }),
+        PXAs<O>([](O& o, const std::string& v) { o.SetUnitText(QString::fromStdString(v)); }));
+    PXEntries::Position(set);
+    PXEntries::Size(set);
+    set.Bool("showName", PXAs<O>(&O::ShowName), PXAs<O>(&O::SetShowName));
+    set.Bool("showSource", PXAs<O>(&O::ShowSource), PXAs<O>(&O::SetShowSource));
+    set.Bool("showUnit", PXAs<O>(&O::ShowUnit), PXAs<O>(&O::SetShowUnit));
+    set.Bool("intOnly", PXAs<O>(&O::IntOnly), PXAs<O>(&O::SetIntOnly));
+    set.Font("font", PXAs<O>(&O::Font), PXAs<O>(&O::SetFont));
+    PXEntries::BackColor(set);
+    PXEntries::FrameColor(set);
+    PXEntries::FrameWidth(set);
+    set.String(
+        "edittext", PXAs<O>([](O& o) { return o.EditText().toStdString(); }),
+        PXAs<O>([](O& o, const std::string& v) { o.SetEditText(QString::fromStdString(v)); }));
+    NumericOutSet = &set;
+}
+
+void RegisterNumericOutKind()
+{
+    RegisterPXKind("PXNUMERICOUT", &TPXNumericOut::BuildListing, &TPXNumericOut::BuildFileSet);
+}
+
+TPXElement* CreateNumericOut(TSheet* sheet)
+{
+    if (!sheet)
+        return nullptr;
+    return new TPXNumericOut(sheet);
+}
