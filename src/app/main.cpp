@@ -3,6 +3,7 @@
 #include "uStartupProbe.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -46,8 +47,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(PLEXATO_NAME);
     QApplication::setApplicationVersion(PLEXATO_VERSION);
     QApplication app(argc, argv);
+    TMainForm::CommandLine = app.arguments().mid(1);
     TMainForm form;
     form.show();
+    // Undocumented on purpose: for scripts that check the running program,
+    // grab the window 3 s after the start-up and save it as a PNG.
+    if (const QString shot = qEnvironmentVariable("PLEXATO_SCREENSHOT"); !shot.isEmpty())
+        QObject::connect(&form, &TMainForm::startupFinished, &form, [&form, shot] {
+            QTimer::singleShot(3000, &form, [&form, shot] { form.grab().save(shot, "PNG"); });
+        });
     if (StartupProbeWanted())
         QObject::connect(&form, &TMainForm::startupFinished, &form, [] { ProbeAtIdle(); });
     return app.exec();

@@ -2,16 +2,22 @@
 #include "uMainRibbon.h"
 
 #include "instruments/uPXControls.h"
+#include "instruments/uPXNumericDisp.h"
+#include "instruments/uPXNumericOut.h"
+#include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
 #include "plexato_version.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
+#include "ports/ui/uInterfaceSheet.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
 #include "protocol/uTerminal.h"
+#include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
+#include "uCmdArgs.h"
 #include "uLangStrings.h"
 #include "uStatusMark.h"
 #include "widgets/IconButton.h"
@@ -22,10 +28,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
@@ -41,9 +50,13 @@ TMainForm* SettingsOwner = nullptr;
 
 } // namespace
 
+QStringList TMainForm::CommandLine;
+
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
     SettingsOwner = this;
+    StartDir = QDir::currentPath();
+    FCmdResult = std::make_unique<TCmdArgsResult>();
     resize(ClientWidth, ClientHeight);
 
     PanelRibbon = new QWidget(this);
@@ -65,9 +78,18 @@ TMainForm::~TMainForm()
 {
     FTerminal->Disconnect();
     FTerminal->SetHooks({});
+    TFileLoad& files = TFileLoad::Main();
+    files.OnWriteProject = nullptr;
+    files.OnBeforeLoad = nullptr;
+    if (TRunSheet* run = TRunSheet::Instance()) {
+        run->Hooks.SaveProject = nullptr;
+        run->Hooks.OpenProject = nullptr;
+    }
     // The instruments go before the channel table they are bound to.
     delete PanelWork;
     PanelWork = nullptr;
+    InterfaceSheet = nullptr; // went with the work area
+    DoneEditMode();
     TPropertyEditor::ClosePanel();
     delete PanelProperties;
     PanelProperties = nullptr;
@@ -81,8 +103,6 @@ TMainForm::~TMainForm()
     }
     if (SettingsOwner == this)
         SettingsOwner = nullptr;
-    if (OwnsEditModeHook)
-        PXEditHooks().EditModeActive = nullptr;
 }
 
 void TMainForm::StartUp()
@@ -128,7 +148,7 @@ void TMainForm::SecondStartUp()
         run->Hooks.RefreshEditImages(*CurrentSheet());
     if (CurrentSheet())
         CurrentSheet()->update();
-    // The about box and the command line come with their own modules.
+    // The about box comes with its own module.
     QFont small = font();
     small.setPointSize(8);
     for (QPlainTextEdit* memo : {MemoHelpCons, MemoHelpTerm, MemoHelpInterf})
@@ -137,25 +157,18 @@ void TMainForm::SecondStartUp()
     status.setPointSize(10);
     StatusShape->StatusLabel->setFont(status);
     StatusShape->StatusLabel->move(0, 2);
+    EvaluateCommandLine();
     emit startupFinished();
 }
 
 void TMainForm::CreateRunWindow()
 {
+    InitEditMode();
     auto* run = new TRunSheet(PanelWork);
+    ConnectEditMode(*run);
     run->setFont(font());
     run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     run->show();
-    // Until edit mode has a module of its own, the page decides the mode.
-    auto editMode = [this] {
-        return EditMode;
-    };
-    if (!run->Hooks.EditModeActive)
-        run->Hooks.EditModeActive = editMode;
-    if (!PXEditHooks().EditModeActive) {
-        PXEditHooks().EditModeActive = editMode;
-        OwnsEditModeHook = true;
-    }
     if (!run->Hooks.ClosePropertyPanel)
         run->Hooks.ClosePropertyPanel = [] {
             TPropertyEditor::ClosePanel();
@@ -190,7 +203,16 @@ void TMainForm::CreateChannelList()
 
 void TMainForm::CreatePortWindow()
 {
-    // The port configuration window is not part of the program yet.
+    // Created before the default port, so that port gets its box.
+    InterfaceSheet = new TInterfaceSheet(PanelWork);
+    InterfaceSheet->setFont(font());
+    InterfaceSheet->SetConnectedQuery([this] { return FTerminal && FTerminal->IsConnected(); });
+    InterfaceSheet->hide();
+    connect(BitBtnEntf, &TRibbonButton::clicked, InterfaceSheet,
+            [this] { InterfaceSheet->DeleteMarked(); });
+    connect(InterfaceSheet, &TInterfaceSheet::MarkChanged, BitBtnEntf, &QWidget::setEnabled);
+    connect(InterfaceSheet, &TInterfaceSheet::PortsChanged, this,
+            &TMainForm::UpdateTerminalPortChoice);
 }
 
 void TMainForm::CreateTerminalWindow()
@@ -243,6 +265,10 @@ void TMainForm::RegisterInstrumentKinds()
     if (built)
         return;
     built = true;
+    // Called here rather than from static initialisers, which the linker
+    // would drop from the static UI library.
+    RegisterNumericDispKind();
+    RegisterNumericOutKind();
     BuildPXKinds();
 }
 
@@ -259,7 +285,192 @@ void TMainForm::CreateChannelTable()
 
 void TMainForm::CreateFileHandling()
 {
-    // Opening and saving projects is not part of the program yet.
+    BusyPanel = new QLabel(QStringLiteral("..."), PanelWork);
+    BusyPanel->setAlignment(Qt::AlignCenter);
+    BusyPanel->setAutoFillBackground(true);
+    QPalette palette = BusyPanel->palette();
+    palette.setColor(QPalette::Window, QColor(0xEC, 0xEA, 0xD2)); // $D2EAEC
+    BusyPanel->setPalette(palette);
+    BusyPanel->hide();
+
+    FFileHandling = std::make_unique<TFileHandling>(TFileLoad::Main());
+    InstallFileHandlingHooks();
+    InstallProjectWalk();
+    FFileHandling->UpdateTitle(false);
+}
+
+void TMainForm::SetFileHandlingTexts()
+{
+    FFileHandling->WindowTitleText = PXText("ulangstrings.swindowtitle", "Plexato", "Plexato");
+    FFileHandling->OpenErrorText =
+        PXText("ulangstrings.sfilemsgopenerror", "Fehler beim Öffnen der Datei.",
+               "Error while opening the file.");
+    FFileHandling->SaveErrorText =
+        PXText("ulangstrings.sfilemsgsaveerror",
+               "Fehler beim Speichern: Datei kann nicht geöffnet werden.",
+               "Error while saving: File could not be opened.");
+}
+
+void TMainForm::InstallFileHandlingHooks()
+{
+    TFileHandlingHooks& h = FFileHandling->Hooks;
+    h.Disconnect = [this] {
+        FTerminal->Disconnect();
+    };
+    h.ClearSelection = [] {
+        TRunSheet* run = TRunSheet::Instance();
+        if (run && run->Hooks.ClearSelection)
+            run->Hooks.ClearSelection();
+    };
+    h.ClosePropertyPanel = [this] {
+        ClosePropertyPanel();
+    };
+    h.HideCurrentSheet = [] {
+        if (CurrentSheet())
+            CurrentSheet()->hide();
+    };
+    h.RemoveAllPorts = [] {
+        TPXPort::RemoveAllPorts();
+    };
+    h.ResetSheets = [] {
+        if (TRunSheet* run = TRunSheet::Instance())
+            run->ResetSheets();
+    };
+    h.ShowEditPage = [this] {
+        ShowPage(PageEdit);
+    };
+    h.SelectFirstSheetTab = [] {
+        TRunSheet* run = TRunSheet::Instance();
+        if (!run || SheetList().empty())
+            return;
+        if (run->Hooks.SelectTab)
+            run->Hooks.SelectTab(0);
+        else
+            run->SheetChange(0);
+    };
+    h.ShowBusy = [this](bool on) {
+        BusyPanel->setGeometry(PanelWork->rect());
+        BusyPanel->setVisible(on);
+        if (on) {
+            BusyPanel->raise();
+            BusyPanel->repaint();
+        }
+    };
+    h.AskOpenFile = [this] {
+        return AskOpenFile();
+    };
+    h.AskSaveFile = [this] {
+        return AskSaveFile();
+    };
+    h.ShowMessage = [this](const QString& text) {
+        QMessageBox::warning(this, windowTitle(), text);
+    };
+    h.SetTitle = [this](const QString&, const QString& caption) {
+        setWindowTitle(caption);
+    };
+    SetFileHandlingTexts();
+
+    TFileLoad::Main().OnBeforeLoad = [this] {
+        ClosePropertyPanel();
+    };
+    if (TRunSheet* run = TRunSheet::Instance()) {
+        run->Hooks.SaveProject = [this] {
+            FFileHandling->Save();
+        };
+        run->Hooks.OpenProject = [this] {
+            FFileHandling->Open();
+        };
+    }
+}
+
+// The order of a project file: general settings, ports, then each sheet
+// followed by its instruments. Attached instruments are written by their
+// host.
+void TMainForm::InstallProjectWalk()
+{
+    TFileLoad::Main().OnWriteProject = [this](TFLWriter& w) {
+        TFileLoad& files = TFileLoad::Main();
+        if (TFLSet* general = files.FindSet("PXGENERAL"); general && general->Name == "PXGENERAL")
+            w.Write(general, *this);
+        for (const auto& port : TPXPort::PortList()) {
+            if (auto* com = dynamic_cast<TComPort*>(port.get()))
+                w.Write(TComPort::FileSet(), *com);
+            else if (auto* udp = dynamic_cast<TUDPPort*>(port.get()))
+                w.Write(TUDPPort::FileSet(), *udp);
+        }
+        TFLSet* sheetSet = files.FindSet("PXSHEET");
+        for (TSheet* sheet : SheetList()) {
+            if (sheetSet)
+                w.Write(sheetSet, *sheet);
+            for (TPXElement* e : sheet->Instruments)
+                if (e && !e->IsAttached && e->FileSet)
+                    w.Write(e->FileSet, *e);
+        }
+    };
+}
+
+QString TMainForm::AskOpenFile()
+{
+    TRunSheet* run = TRunSheet::Instance();
+    return QFileDialog::getOpenFileName(run ? static_cast<QWidget*>(run) : this,
+                                        PXText("ulangstrings.sfileopen", "Öffnen", "Open"),
+                                        StartDir, QStringLiteral("Plexato Projekt (*.plex)"));
+}
+
+QString TMainForm::AskSaveFile()
+{
+    TRunSheet* run = TRunSheet::Instance();
+    QFileDialog dialog(run ? static_cast<QWidget*>(run) : this,
+                       PXText("ulangstrings.sfilesave", "Speichern unter", "Save as"), StartDir,
+                       QStringLiteral("Plexato Projekt (*.plex)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("plex"));
+    // An existing file is overwritten without a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+void TMainForm::SetLanguage(const QString& code)
+{
+    TLangTexts::SetCurrent(code == QLatin1String("en")   ? TLangCode::En
+                           : code == QLatin1String("zh") ? TLangCode::Zh
+                                                         : TLangCode::De);
+    SetRibbonTexts();
+    LayoutRibbon();
+    SetFileHandlingTexts();
+    if (InterfaceSheet)
+        InterfaceSheet->LangUpdate();
+    FFileHandling->LanguageChanged();
+    if (FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)
+        FFileHandling->UpdateTitle(false);
+}
+
+void TMainForm::EvaluateCommandLine()
+{
+    TCmdArgsHooks hooks;
+    hooks.SetLanguage = [this](const QString& code) {
+        SetLanguage(code);
+    };
+    // Without view modes, full window and full screen are only recorded.
+    hooks.LoadProject = [this](const QString& fileName, const QString&) {
+        return FFileHandling->Load(fileName);
+    };
+    hooks.ShowMessage = [this](const QString& text) {
+        if (FFileHandling->Hooks.ShowMessage)
+            FFileHandling->Hooks.ShowMessage(text);
+    };
+    hooks.FinishLoad = [this] {
+        FFileHandling->FinishLoad();
+    };
+    hooks.ShowRunPage = [this] {
+        ShowPage(PageRun);
+    };
+    hooks.Connect = [this] {
+        FTerminal->Connect();
+    };
+    *FCmdResult = TCmdArgs::Evaluate(CommandLine, QDir::currentPath(), hooks);
 }
 
 void TMainForm::SetNumberFormats()
@@ -292,6 +503,8 @@ void TMainForm::LayoutPanels()
     PanelWork->setGeometry(0, RibbonHeight, width(), h);
     if (TRunSheet* run = TRunSheet::Instance(); run && run->parentWidget() == PanelWork)
         run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    if (InterfaceSheet)
+        InterfaceSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     PanelProperties->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
     PanelChannelArea->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
     TPropertyEditor::AnchorPanel();
@@ -425,9 +638,14 @@ void TMainForm::ShowRunWindow(bool visible)
         run->setVisible(visible);
 }
 
-void TMainForm::ShowPortWindow(bool)
+void TMainForm::ShowPortWindow(bool visible)
 {
-    // The port configuration window is not part of the program yet.
+    if (!InterfaceSheet)
+        return;
+    InterfaceSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    InterfaceSheet->setVisible(visible);
+    if (visible)
+        InterfaceSheet->raise();
 }
 
 void TMainForm::ShowTerminalWindow(bool)
@@ -442,20 +660,12 @@ void TMainForm::ShowConsoleWindow(bool)
 
 void TMainForm::RunLook()
 {
-    EditMode = false;
-    if (TRunSheet* run = TRunSheet::Instance())
-        run->SetEditLook(false);
+    EnterRunLook();
 }
 
 void TMainForm::EditLook()
 {
-    EditMode = true;
-    TRunSheet* run = TRunSheet::Instance();
-    if (!run)
-        return;
-    if (run->Hooks.RefreshEditImages && CurrentSheet())
-        run->Hooks.RefreshEditImages(*CurrentSheet());
-    run->SetEditLook(true);
+    EnterEditLook();
 }
 
 void TMainForm::SetRunVisibility(bool visible)
@@ -501,7 +711,8 @@ void TMainForm::UpdateTerminalPortChoice()
 
 void TMainForm::RebuildPortBoxes()
 {
-    // The port configuration window is not part of the program yet.
+    if (InterfaceSheet)
+        InterfaceSheet->PageShown(); // unmarks, refreshes every box, re-reads the devices
 }
 
 // ---------------------------------------------------------------------------
@@ -543,13 +754,14 @@ void TMainForm::DeleteSelection()
 
 void TMainForm::AddSerialPort()
 {
-    if (!FTerminal->IsConnected())
+    // A running connection test walks the port list: no port joins it then.
+    if (!FTerminal->IsConnected() && !TPXPort::TestRunning())
         TPXPort::AddPort(std::make_unique<TComPort>());
 }
 
 void TMainForm::AddUDPPort()
 {
-    if (!FTerminal->IsConnected())
+    if (!FTerminal->IsConnected() && !TPXPort::TestRunning())
         TPXPort::AddPort(std::make_unique<TUDPPort>());
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/uColors.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -26,10 +27,13 @@ class QPlainTextEdit;
 class QStackedWidget;
 class TAliveMark;
 class TIconButton;
+class TInterfaceSheet;
 class TRibbonButton;
 class TStatusMark;
 class TTabBar;
 class TTerminal;
+class TFileHandling;
+struct TCmdArgsResult;
 struct TRibbonGroup;
 struct TRibbonLayout;
 
@@ -56,6 +60,13 @@ public:
     ~TMainForm() override;
 
     TTerminal& Terminal() { return *FTerminal; }
+    TFileHandling& FileHandling() { return *FFileHandling; }
+
+    // The program's arguments without its name, evaluated once in the second
+    // start-up; main() sets them before creating the window.
+    static QStringList CommandLine;
+    // What that evaluation did.
+    const TCmdArgsResult& CommandLineResult() const { return *FCmdResult; }
     // Selects a ribbon page as a click on its tab would (nothing when it is
     // already active).
     void ShowPage(int index);
@@ -138,8 +149,11 @@ public:
 
     // Below the ribbon
     QWidget* PanelWork = nullptr;
+    TInterfaceSheet* InterfaceSheet = nullptr;
     QWidget* PanelProperties = nullptr;
     QWidget* PanelChannelArea = nullptr;
+    // Covers the work area while a project file is read.
+    QLabel* BusyPanel = nullptr;
 
 signals:
     // The one-shot second start-up has run (the event loop was idle once).
@@ -167,6 +181,13 @@ private:
     void CreateChannelTable();
     void CreateFileHandling();
     void SetNumberFormats();
+    void InstallFileHandlingHooks();
+    void SetFileHandlingTexts();
+    void InstallProjectWalk();
+    void EvaluateCommandLine();
+    void SetLanguage(const QString& code);
+    QString AskOpenFile();
+    QString AskSaveFile();
     void FillSerialDeviceChoices();
 
     // Ribbon construction (uMainPages.cpp)
@@ -233,9 +254,11 @@ private:
     void SetAliveMark(bool visible, TColor color);
 
     std::unique_ptr<TTerminal> FTerminal;
+    std::unique_ptr<TFileHandling> FFileHandling;
+    std::unique_ptr<TCmdArgsResult> FCmdResult;
+    // The dialogs start in the working directory of the start.
+    QString StartDir;
     std::unique_ptr<TRibbonLayout> Ribbon;
-    bool EditMode = false;
-    bool OwnsEditModeHook = false;
     QWidget* RibbonLineTop = nullptr;
     QWidget* RibbonLineBottom = nullptr;
     std::vector<QWidget*> QuickSeparators;

@@ -6,6 +6,7 @@
 #include "uMain.h"
 #include "uMainRibbon.h"
 
+#include "persistence/uFileHandling.h"
 #include "protocol/uTerminal.h"
 #include "uLangStrings.h"
 #include "uStatusMark.h"
@@ -202,10 +203,10 @@ void TMainForm::CreateQuickAccess()
         QuickSeparators.push_back(line);
         left += 30;
     }
-    // Project files are opened and saved by the file handling, which is not
-    // part of the program yet.
-    for (const TIconButton* b : buttons)
-        const_cast<TIconButton*>(b)->setEnabled(false);
+    connect(IconButtonNeu, &TIconButton::clicked, this, [this] { FFileHandling->New(); });
+    connect(IconButtonOeffnen, &TIconButton::clicked, this, [this] { FFileHandling->Open(); });
+    connect(IconButtonSaveAs, &TIconButton::clicked, this, [this] { FFileHandling->SaveAs(); });
+    connect(IconButtonSave, &TIconButton::clicked, this, [this] { FFileHandling->Save(); });
 
     for (QWidget** line : {&RibbonLineTop, &RibbonLineBottom}) {
         *line = new QWidget(PanelRibbon);

@@ -14,6 +14,7 @@ int RunDecode(const CliArgs& args);
 int RunFormat(const CliArgs& args);
 int RunEval(const CliArgs& args);
 int RunListen(const CliArgs& args);
+int RunProject(const CliArgs& args);
 
 // Frame and string texts print with \\, \r, \n, \t and \xHH for a backslash
 // and for bytes below 32, so that one frame is always one output line.

@@ -42,6 +42,16 @@ const TSubcommand Subcommands[] = {
                "      prints 'frames: N' on standard error. A port that does not open\n"
                "      gives exit status 1. The UDP remote defaults to 127.0.0.2:15005.",
      RunListen},
+    {"project", "project (check | roundtrip) FILE\n"
+                "      Read the project FILE into the project as New leaves it (one empty\n"
+                "      sheet, no port). check prints one line per set read: the set name, a\n"
+                "      tab and the number of keys applied; roundtrip writes the project to\n"
+                "      standard output as the program saves it. General settings and ports\n"
+                "      are read by their own code; sheets and instruments need a display, so\n"
+                "      each of their blocks is kept as read, every entry line whose key the\n"
+                "      reader could match counting as applied, and written back unchanged. A\n"
+                "      FILE that cannot be opened gives exit status 1.",
+     RunProject},
 };
 
 void PrintHelp()

@@ -1,0 +1,385 @@
+// Project open and save through the main window, the window title, and the
+// command line.
+#include "TestMain.h"
+
+#include "instruments/uPXControls.h"
+#include "persistence/uFileHandling.h"
+#include "persistence/uFileLoader.h"
+#include "ports/uPorts.h"
+#include "ports/uUDPPort.h"
+#include "sheets/uRunSheet.h"
+#include "sheets/uSheet.h"
+#include "shell/uCmdArgs.h"
+#include "shell/uMain.h"
+#include "shell/widgets/IconButton.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString DemoProject()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+           QStringLiteral("/../../resources/demo/demo.plex");
+}
+
+// The instrument of that kind that a block of the file would create.
+TPXElement* NewInstrument(const char* setName)
+{
+    TFLSet* set = TFileLoad::Main().FindSet(setName);
+    return set ? static_cast<TPXElement*>(set->GetObject()) : nullptr;
+}
+
+int InstrumentCount()
+{
+    int n = 0;
+    for (TSheet* s : SheetList())
+        n += int(s->Instruments.size());
+    return n;
+}
+
+} // namespace
+
+class TestFileHandling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void title_data();
+    void title();
+    void saveNewOpenRoundTrip();
+    void savedDemoIsUnchanged();
+    void ctrlSSavesWithoutChangingPage();
+    void saveOnNewProjectAsksAndCancelSavesNothing();
+    void unreadableFileLeavesEmptyProject();
+    void unwritableFileKeepsName();
+    void commandLine_data();
+    void commandLine();
+    void commandLineOpensDemo();
+
+private:
+    void StartForm();
+
+    std::unique_ptr<TMainForm> Form;
+    QTemporaryDir Dir;
+    QStringList Messages;
+};
+
+void TestFileHandling::StartForm()
+{
+    Form = std::make_unique<TMainForm>();
+    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
+    Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    QVERIFY(started.count() == 1 || started.wait(5000));
+    Form->FileHandling().Hooks.ShowMessage = [this](const QString& text) {
+        Messages << text;
+    };
+}
+
+void TestFileHandling::initTestCase()
+{
+    QVERIFY(Dir.isValid());
+    StartForm();
+}
+
+void TestFileHandling::init()
+{
+    Messages.clear();
+    Form->FileHandling().Hooks.AskOpenFile = nullptr;
+    Form->FileHandling().Hooks.AskSaveFile = nullptr;
+    QTest::mouseClick(Form->IconButtonNeu, Qt::LeftButton);
+}
+
+void TestFileHandling::cleanupTestCase()
+{
+    Form.reset();
+    TMainForm::CommandLine.clear();
+    // The port list outlives the window; the next window starts afresh.
+    TPXPort::RemoveAllPorts();
+}
+
+void TestFileHandling::title_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain") << "/home/anna/tank.plex"
+                           << "tank - Plexato";
+    // The directory holds a dot; the name is still the file's own.
+    QTest::newRow("dotted directory") << "/home/anna/my.projects/tank.plex"
+                                      << "tank - Plexato";
+    QTest::newRow("no extension") << "/home/anna/tank"
+                                  << "tank - Plexato";
+    QTest::newRow("cut to 32 bytes") << "/p/abcdefghijklmnopqrstuvwxyz0123456789.plex"
+                                     << "abcdefghijklmnopqrstuvwxyz012345 - Plexato";
+    // 16 two-byte letters fill 32 bytes; a 17th would not fit whole.
+    QTest::newRow("never half a character") << QString::fromUtf8("/p/ääääääääääääääääää.plex")
+                                            << QString::fromUtf8("ääääääääääääääää - Plexato");
+}
+
+void TestFileHandling::title()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    TFileLoad& files = TFileLoad::Main();
+    files.ProjectFileName = file.toStdString();
+    files.ProjectDir = ExtractDir(file).toStdString();
+    Form->FileHandling().UpdateTitle(true);
+    QCOMPARE(Form->windowTitle(), caption);
+    QCOMPARE(Form->FileHandling().CurrentAppTitle(), caption);
+    Form->FileHandling().UpdateTitle(false);
+    QCOMPARE(Form->windowTitle(), QString("Plexato"));
+}
+
+void TestFileHandling::saveNewOpenRoundTrip()
+{
+    auto* udp = static_cast<TUDPPort*>(&TPXPort::AddPort(std::make_unique<TUDPPort>()));
+    udp->RemotePort = "16001";
+    TPXElement* disp = NewInstrument("PXNUMERICDISP");
+    QVERIFY(disp);
+    disp->SetName("Level");
+    disp->move(70, 40);
+    const QString path = Dir.filePath("round.plex");
+    Form->FileHandling().Hooks.AskSaveFile = [path] {
+        return path;
+    };
+    QTest::mouseClick(Form->IconButtonSaveAs, Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(Form->windowTitle(), QString("round - Plexato"));
+
+    QTest::mouseClick(Form->IconButtonNeu, Qt::LeftButton);
+    QCOMPARE(TPXPort::PortCount(), 0);
+    QCOMPARE(int(SheetList().size()), 1);
+    QCOMPARE(InstrumentCount(), 0);
+    QCOMPARE(Form->windowTitle(), QString("Plexato"));
+    QVERIFY(TFileLoad::Main().ProjectFileName.empty());
+
+    Form->ShowPage(PageRun);
+    Form->FileHandling().Hooks.AskOpenFile = [path] {
+        return path;
+    };
+    QTest::mouseClick(Form->IconButtonOeffnen, Qt::LeftButton);
+    QCOMPARE(Form->ActivePage(), int(PageEdit));
+    QCOMPARE(Form->windowTitle(), QString("round - Plexato"));
+    QCOMPARE(TPXPort::PortCount(), 1);
+    auto* loaded = dynamic_cast<TUDPPort*>(TPXPort::PortList().front().get());
+    QVERIFY(loaded);
+    QCOMPARE(loaded->RemotePort, std::string("16001"));
+    QCOMPARE(InstrumentCount(), 1);
+    TPXElement* back = SheetList().front()->Instruments.front();
+    QCOMPARE(back->Name(), QString("Level"));
+    QCOMPARE(back->pos(), QPoint(70, 40));
+    QVERIFY(Messages.isEmpty());
+}
+
+// The demo is kept in the form the program writes, so opening and saving it
+// must give back the same bytes.
+void TestFileHandling::savedDemoIsUnchanged()
+{
+    QFile demo(DemoProject());
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    const QByteArray original = demo.readAll();
+    const QString path = Dir.filePath("demo-copy.plex");
+    Form->FileHandling().Hooks.AskOpenFile = [] {
+        return DemoProject();
+    };
+    Form->FileHandling().Hooks.AskSaveFile = [path] {
+        return path;
+    };
+    QTest::mouseClick(Form->IconButtonOeffnen, Qt::LeftButton);
+    QTest::mouseClick(Form->IconButtonSaveAs, Qt::LeftButton);
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original);
+}
+
+void TestFileHandling::ctrlSSavesWithoutChangingPage()
+{
+    const QString path = Dir.filePath("keys.plex");
+    Form->FileHandling().Hooks.AskSaveFile = [path] {
+        return path;
+    };
+    QTest::mouseClick(Form->IconButtonSave, Qt::LeftButton);
+    QVERIFY(QFile::remove(path));
+    Form->FileHandling().Hooks.AskSaveFile = [] {
+        return QString();
+    };
+    Form->ShowPage(PageRun);
+    QVERIFY(NewInstrument("PXNUMERICDISP"));
+    QTest::keyClick(CurrentSheet(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(Form->ActivePage(), int(PageRun));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("PXNUMERICDISP"));
+}
+
+void TestFileHandling::saveOnNewProjectAsksAndCancelSavesNothing()
+{
+    int asked = 0;
+    Form->FileHandling().Hooks.AskSaveFile = [&asked] {
+        ++asked;
+        return QString();
+    };
+    QTest::mouseClick(Form->IconButtonSave, Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QVERIFY(TFileLoad::Main().ProjectFileName.empty());
+    QCOMPARE(Form->windowTitle(), QString("Plexato"));
+    QVERIFY(Messages.isEmpty());
+}
+
+void TestFileHandling::unreadableFileLeavesEmptyProject()
+{
+    TPXPort::AddPort(std::make_unique<TUDPPort>());
+    QVERIFY(NewInstrument("PXNUMERICDISP"));
+    const QString path = Dir.filePath("missing.plex");
+    Form->FileHandling().Hooks.AskOpenFile = [path] {
+        return path;
+    };
+    QTest::mouseClick(Form->IconButtonOeffnen, Qt::LeftButton);
+    QCOMPARE(Messages, QStringList{Form->FileHandling().OpenErrorText});
+    QCOMPARE(TPXPort::PortCount(), 0);
+    QCOMPARE(InstrumentCount(), 0);
+    QCOMPARE(Form->windowTitle(), QString("missing - Plexato"));
+}
+
+void TestFileHandling::unwritableFileKeepsName()
+{
+    const QString path = Dir.filePath("no/such/dir/x.plex");
+    Form->FileHandling().Hooks.AskSaveFile = [path] {
+        return path;
+    };
+    QTest::mouseClick(Form->IconButtonSaveAs, Qt::LeftButton);
+    QCOMPARE(Messages, QStringList{Form->FileHandling().SaveErrorText});
+    QCOMPARE(QString::fromStdString(TFileLoad::Main().ProjectFileName), path);
+    QCOMPARE(Form->windowTitle(), QString("x - Plexato"));
+}
+
+void TestFileHandling::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("fullWindow");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<bool>("runMode");
+    QTest::addColumn<bool>("connect");
+    QTest::newRow("none") << QStringList{} << "" << false << false << "" << false << false;
+    QTest::newRow("file, run and connect") << QStringList{"tank.plex", "-runmode", "-connect"} << ""
+                                           << false << false << "/work/tank.plex" << true << true;
+    QTest::newRow("leading option stops")
+        << QStringList{"-runmode", "tank.plex"} << "" << false << false << "" << false << false;
+    QTest::newRow("zh over en over de") << QStringList{"-lang=zh", "-lang=en", "-lang=de"} << "zh"
+                                        << false << false << "" << false << false;
+    QTest::newRow("en and de") << QStringList{"-lang=en", "-lang=de"} << "en" << false << false
+                               << "" << false << false;
+    QTest::newRow("upper case option")
+        << QStringList{"-LANG=EN"} << "en" << false << false << "" << false << false;
+    QTest::newRow("upper case extension")
+        << QStringList{"TANK.PLEX", "-runmode"} << "" << false << false << "" << true << false;
+    QTest::newRow("full screen wins")
+        << QStringList{"-fullwindow", "-fullscreen"} << "" << true << false << "" << false << false;
+    QTest::newRow("full window") << QStringList{"-fullwindow"} << "" << false << true << "" << false
+                                 << false;
+    QTest::newRow("prefix counts")
+        << QStringList{"x", "-connected"} << "" << false << false << "" << false << true;
+    QTest::newRow("empty first argument")
+        << QStringList{"", "-runmode"} << "" << false << false << "" << true << false;
+    QTest::newRow("not the extension")
+        << QStringList{"tank.plex.bak"} << "" << false << false << "" << false << false;
+    QTest::newRow("path kept") << QStringList{"/data/a.b/t.plex"} << "" << false << false
+                               << "/data/a.b/t.plex" << false << false;
+}
+
+void TestFileHandling::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, language);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, fullWindow);
+    QFETCH(QString, project);
+    QFETCH(bool, runMode);
+    QFETCH(bool, connect);
+    QStringList steps;
+    TCmdArgsHooks hooks;
+    hooks.SetLanguage = [&](const QString& code) {
+        steps << "lang " + code;
+    };
+    hooks.FullScreen = [&] {
+        steps << "fullscreen";
+    };
+    hooks.FullWindow = [&] {
+        steps << "fullwindow";
+    };
+    hooks.LoadProject = [&](const QString& name, const QString& dir) {
+        steps << "load " + name + " " + dir;
+        return false;
+    };
+    hooks.ShowMessage = [&](const QString& text) {
+        steps << text;
+    };
+    hooks.FinishLoad = [&] {
+        steps << "finish";
+    };
+    hooks.ShowRunPage = [&] {
+        steps << "run";
+    };
+    hooks.Connect = [&] {
+        steps << "connect";
+    };
+    const TCmdArgsResult r = TCmdArgs::Evaluate(args, "/work", hooks);
+    QCOMPARE(r.Language, language);
+    QCOMPARE(r.FullScreen, fullScreen);
+    QCOMPARE(r.FullWindow, fullWindow);
+    QCOMPARE(r.ProjectFile, project);
+    QCOMPARE(r.RunMode, runMode);
+    QCOMPARE(r.Connect, connect);
+
+    QStringList expected;
+    if (!language.isEmpty())
+        expected << "lang " + language;
+    if (fullScreen)
+        expected << "fullscreen";
+    if (fullWindow)
+        expected << "fullwindow";
+    if (!project.isEmpty())
+        expected << "load " + project + " " + project.left(project.lastIndexOf('/') + 1)
+                 << QString::fromUtf8("Fehler beim Öffnen der Datei \"") + project + "\""
+                 << "finish";
+    if (runMode || connect)
+        expected << "run";
+    if (connect)
+        expected << "connect";
+    QCOMPARE(steps, expected);
+}
+
+// The demo opens in the run view with its port and instruments, and the
+// general settings of the file are left alone by the reset before it.
+void TestFileHandling::commandLineOpensDemo()
+{
+    QVERIFY(QFileInfo::exists(DemoProject()));
+    Form.reset();
+    TMainForm::CommandLine = QStringList{DemoProject(), "-runmode"};
+    StartForm();
+    TMainForm::CommandLine.clear();
+    QVERIFY(Form->CommandLineResult().Loaded);
+    QCOMPARE(Form->ActivePage(), int(PageRun));
+    QCOMPARE(Form->windowTitle(), QString("demo - Plexato"));
+    QCOMPARE(TPXPort::PortCount(), 1);
+    QVERIFY(dynamic_cast<TUDPPort*>(TPXPort::PortList().front().get()));
+    QCOMPARE(InstrumentCount(), 5);
+    QVERIFY(Messages.isEmpty());
+    // The run view bound the formulas: the third display computes #3*100.
+    QVERIFY(Form->Terminal().DecodeFrame("#3F1;", nullptr, true));
+    QCOMPARE(SheetList().front()->Instruments[2]->Value.load(), 100.0);
+}
+
+PLEXATO_TEST_CLASS(TestFileHandling)
+#include "tst_fileHandling.moc"

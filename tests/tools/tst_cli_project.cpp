@@ -1,0 +1,201 @@
+// plexato-cli project: the real executable on project files, output compared
+// byte for byte.
+#include "TestMain.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct TRun
+{
+    int Status = -1;
+    QByteArray Out;
+};
+
+TRun RunProject(const QStringList& args)
+{
+    QProcess p;
+    p.start(PLEXATO_CLI, QStringList{"project"} + args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+}
+
+// A project as the program writes it: general settings, two ports, two
+// sheets with instruments of kinds the tool only keeps.
+const QByteArray Saved = "PXGENERAL\n"
+                         "showCompileState false\n"
+                         "PXCOMPORT\n"
+                         "port \"/dev/ttyUSB0\"\n"
+                         "baudrate 9600\n"
+                         "databit 8\n"
+                         "parity \"N\"\n"
+                         "stopbit 0\n"
+                         "filterActive true\n"
+                         "filterBounds x=100 y=199\n"
+                         "PXUDPPORT\n"
+                         "ip \"127.0.0.1\"\n"
+                         "port \"15005\"\n"
+                         "clientIp \"127.0.0.2\"\n"
+                         "clientPort \"15006\"\n"
+                         "filterActive false\n"
+                         "filterBounds x=50 y=999\n"
+                         "PXSHEET\n"
+                         "name \"Tank\"\n"
+                         "bckColor $00FFFFFF\n"
+                         "PXNUMERICDISP\n"
+                         "denom \"Level\"\n"
+                         "source \"#5\"\n"
+                         "unit \"\"\n"
+                         "position x=40 y=16\n"
+                         "PXSHEET\n"
+                         "name \"Pumpe\"\n"
+                         "PXNUMERICOUT\n"
+                         "denom \"Soll\"\n"
+                         "source \"#10\"\n";
+
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& text)
+{
+    const QString path = dir.filePath("p.plex");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+class TestCliProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void check_data();
+    void check();
+    void roundTripKeepsSavedProject();
+    void roundTrip_data();
+    void roundTrip();
+    void unreadableFile_data();
+    void unreadableFile();
+};
+
+void TestCliProject::check_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("saved project") << Saved
+                                   << QByteArray("PXGENERAL\t1\nPXCOMPORT\t7\nPXUDPPORT\t6\n"
+                                                 "PXSHEET\t2\nPXNUMERICDISP\t4\nPXSHEET\t1\n"
+                                                 "PXNUMERICOUT\t2\n");
+    // Values that do not parse never reach the port; unknown keys and lines
+    // without a value are not applied either.
+    QTest::newRow("bad values") << QByteArray("PXUDPPORT\nip 127.0.0.1\nfilterActive vielleicht\n"
+                                              "clientPort \"1\"\nunknownKey 5\nport\n")
+                                << QByteArray("PXUDPPORT\t1\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("unknown set and lines before any set")
+        << QByteArray("junk\nPXNOSUCHSET\nport \"1\"\nPXGENERAL\r\nshowCompileState true\r\n")
+        << QByteArray("PXGENERAL\t1\n");
+    QTest::newRow("stand-in keeps duplicates once, counts both")
+        << QByteArray("PXLED\ndenom \"a\"\ndenom \"b\"\n") << QByteArray("PXLED\t2\n");
+}
+
+void TestCliProject::check()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, output);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, file);
+    QVERIFY(!path.isEmpty());
+    const TRun run = RunProject({"check", path});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(run.Out, output);
+}
+
+void TestCliProject::roundTripKeepsSavedProject()
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, Saved);
+    QVERIFY(!path.isEmpty());
+    const TRun first = RunProject({"roundtrip", path});
+    QCOMPARE(first.Status, 0);
+    QCOMPARE(first.Out, Saved);
+    // Written again, the output reads back to itself.
+    const QString again = WriteFile(dir, first.Out);
+    const TRun second = RunProject({"roundtrip", again});
+    QCOMPARE(second.Out, first.Out);
+}
+
+void TestCliProject::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("output");
+    // New leaves the general settings at their start values and one sheet.
+    QTest::newRow("empty file") << QByteArray()
+                                << QByteArray("PXGENERAL\nshowCompileState true\n"
+                                              "PXSHEET\n");
+    // Instruments before any sheet belong to the first sheet, which the first
+    // sheet block then describes; ports go before the sheets.
+    QTest::newRow("program order")
+        << QByteArray("PXLED\ndenom \"x\"\nPXSHEET\nname \"A\"\nPXUDPPORT\nclientPort \"9\"\n")
+        << QByteArray("PXGENERAL\nshowCompileState true\n"
+                      "PXUDPPORT\nip \"127.0.0.1\"\nport \"15005\"\nclientIp \"127.0.0.2\"\n"
+                      "clientPort \"9\"\nfilterActive false\nfilterBounds x=50 y=999\n"
+                      "PXSHEET\nname \"A\"\nPXLED\ndenom \"x\"\n");
+    QTest::newRow("duplicate key keeps first place, last value")
+        << QByteArray("PXSHEET\nname \"A\"\npicMode orig\nname \"B\"\n")
+        << QByteArray("PXGENERAL\nshowCompileState true\nPXSHEET\nname \"B\"\npicMode orig\n");
+    QTest::newRow("CR line ends and trailing blanks")
+        << QByteArray("PXSHEET\rname \"A\"  \r\n\r\nPXLED\rdenom \"x\"\t\r")
+        << QByteArray("PXGENERAL\nshowCompileState true\nPXSHEET\nname \"A\"\nPXLED\n"
+                      "denom \"x\"\n");
+    // A line beginning with P that names no set ends the block; what follows
+    // up to the next set is not read.
+    QTest::newRow("foreign block")
+        << QByteArray("PXSHEET\nname \"A\"\nPfoo\nname \"B\"\nPXLED\ndenom \"x\"\n")
+        << QByteArray("PXGENERAL\nshowCompileState true\nPXSHEET\nname \"A\"\nPXLED\n"
+                      "denom \"x\"\n");
+}
+
+void TestCliProject::roundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, output);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, file);
+    QVERIFY(!path.isEmpty());
+    const TRun run = RunProject({"roundtrip", path});
+    QCOMPARE(run.Status, 0);
+    QCOMPARE(run.Out, output);
+}
+
+void TestCliProject::unreadableFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::newRow("missing file, check") << QStringList{"check", "/nonexistent/x.plex"} << 1;
+    QTest::newRow("missing file, roundtrip")
+        << QStringList{"roundtrip", "/nonexistent/x.plex"} << 1;
+    QTest::newRow("a directory") << QStringList{"check", "/"} << 1;
+    QTest::newRow("no file named") << QStringList{"check"} << 2;
+    QTest::newRow("unknown action") << QStringList{"convert", "x.plex"} << 2;
+}
+
+void TestCliProject::unreadableFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    const TRun run = RunProject(args);
+    QCOMPARE(run.Status, status);
+    QCOMPARE(run.Out, QByteArray());
+}
+
+PLEXATO_TEST_CLASS(TestCliProject)
+#include "tst_cli_project.moc"
