@@ -36,7 +36,7 @@ struct TFontAndColor
 // The project files keep fonts as a plain description; these turn one into
 // the other. An empty face name and "default" both stand for the
 // application's default face.
-TFontAndColor FontFromSpec(const TFontSpec& spec);
+TFontAndColor FontFromStored(const TFontSpec& stored);
 TFontSpec SpecFromFont(const TFontAndColor& font);
 
 template <class V> using TEEGetter = std::function<V(QObject*)>;
@@ -69,7 +69,7 @@ inline std::string Convert(const QString& s, std::type_identity<std::string>)
 }
 inline TFontAndColor Convert(const TFontSpec& f, std::type_identity<TFontAndColor>)
 {
-    return FontFromSpec(f);
+    return FontFromStored(f);
 }
 inline TFontSpec Convert(const TFontAndColor& f, std::type_identity<TFontSpec>)
 {

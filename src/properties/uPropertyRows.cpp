@@ -59,32 +59,32 @@ TPicture EEArrowPicture(bool right)
     return icon;
 }
 
-TFontAndColor FontFromSpec(const TFontSpec& spec)
+TFontAndColor FontFromStored(const TFontSpec& stored)
 {
     TFontAndColor f;
-    const QString name = QString::fromStdString(spec.Name);
+    const QString name = QString::fromStdString(stored.Name);
     if (!name.isEmpty() && name != QLatin1String("default"))
         f.Font.setFamily(name);
-    f.Font.setPointSize(spec.Size > 0 ? spec.Size : 9);
-    f.Font.setBold(spec.Bold);
-    f.Font.setItalic(spec.Italic);
-    f.Font.setStrikeOut(spec.StrikeOut);
-    f.Font.setUnderline(spec.Underline);
-    f.Color = spec.Color;
+    f.Font.setPointSize(stored.Size > 0 ? stored.Size : 9);
+    f.Font.setBold(stored.Bold);
+    f.Font.setItalic(stored.Italic);
+    f.Font.setStrikeOut(stored.StrikeOut);
+    f.Font.setUnderline(stored.Underline);
+    f.Color = stored.Color;
     return f;
 }
 
 TFontSpec SpecFromFont(const TFontAndColor& font)
 {
-    TFontSpec spec;
-    spec.Name = font.Font.family().toStdString();
-    spec.Size = font.Font.pointSize() > 0 ? font.Font.pointSize() : 9;
-    spec.Bold = font.Font.bold();
-    spec.Italic = font.Font.italic();
-    spec.StrikeOut = font.Font.strikeOut();
-    spec.Underline = font.Font.underline();
-    spec.Color = font.Color;
-    return spec;
+    TFontSpec stored;
+    stored.Name = font.Font.family().toStdString();
+    stored.Size = font.Font.pointSize() > 0 ? font.Font.pointSize() : 9;
+    stored.Bold = font.Font.bold();
+    stored.Italic = font.Font.italic();
+    stored.StrikeOut = font.Font.strikeOut();
+    stored.Underline = font.Font.underline();
+    stored.Color = font.Color;
+    return stored;
 }
 
 // ---------------------------------------------------------------------------

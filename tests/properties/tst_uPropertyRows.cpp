@@ -476,19 +476,19 @@ void TestPropertyRows::fontConversion()
     QFETCH(int, size);
     QFETCH(int, styles);
     QFETCH(uint, color);
-    TFontSpec spec;
-    spec.Name = name.toStdString();
-    spec.Size = size;
-    spec.Bold = styles & 1;
-    spec.Italic = styles & 2;
-    spec.StrikeOut = styles & 4;
-    spec.Underline = styles & 8;
-    spec.Color = color;
-    const TFontAndColor font = FontFromSpec(spec);
+    TFontSpec stored;
+    stored.Name = name.toStdString();
+    stored.Size = size;
+    stored.Bold = styles & 1;
+    stored.Italic = styles & 2;
+    stored.StrikeOut = styles & 4;
+    stored.Underline = styles & 8;
+    stored.Color = color;
+    const TFontAndColor font = FontFromStored(stored);
     QCOMPARE(font.Font.family(), name);
     QCOMPARE(font.Font.pointSize(), size);
     QCOMPARE(font.Font.underline(), bool(styles & 8));
-    QVERIFY(SpecFromFont(font) == spec);
+    QVERIFY(SpecFromFont(font) == stored);
 }
 
 void TestPropertyRows::checkBoxes_data()

@@ -132,9 +132,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator)
     }
 }
 
-bool ParseWave(std::string_view spec, TWave& wave, std::string& error)
+bool ParseWave(std::string_view option, TWave& wave, std::string& error)
 {
-    const std::vector<std::string_view> parts = Split(spec, ':');
+    const std::vector<std::string_view> parts = Split(option, ':');
     if (parts.size() < 2 || !ParseChannel(parts[0], 1, wave.Channel)) {
         error = "--wave needs CH:KIND with a channel of 1 to 999";
         return false;
@@ -174,14 +174,14 @@ bool ParseWave(std::string_view spec, TWave& wave, std::string& error)
     return true;
 }
 
-bool ParseText(std::string_view spec, TTextSource& text, std::string& error)
+bool ParseText(std::string_view option, TTextSource& text, std::string& error)
 {
-    const size_t colon = spec.find(':');
-    if (colon == std::string_view::npos || !ParseChannel(spec.substr(0, colon), 0, text.Channel)) {
+    const size_t colon = option.find(':');
+    if (colon == std::string_view::npos || !ParseChannel(option.substr(0, colon), 0, text.Channel)) {
         error = "--text needs CH:TEXT with a channel of 0 to 999";
         return false;
     }
-    text.Text = spec.substr(colon + 1);
+    text.Text = option.substr(colon + 1);
     for (const char c : text.Text)
         // '#' would start a new frame and ';' end this one on the receiving side.
         if (c == '#' || c == ';' || static_cast<unsigned char>(c) < 32) {
@@ -191,16 +191,16 @@ bool ParseText(std::string_view spec, TTextSource& text, std::string& error)
     return true;
 }
 
-bool SplitEndpoint(std::string_view spec, std::string& ip, std::string& port)
+bool SplitEndpoint(std::string_view option, std::string& ip, std::string& port)
 {
-    const size_t colon = spec.rfind(':');
-    if (colon == std::string_view::npos || colon + 1 == spec.size())
+    const size_t colon = option.rfind(':');
+    if (colon == std::string_view::npos || colon + 1 == option.size())
         return false;
-    ip = spec.substr(0, colon);
+    ip = option.substr(0, colon);
     // [::1]:15005 for IPv6.
     if (ip.size() >= 2 && ip.front() == '[' && ip.back() == ']')
         ip = ip.substr(1, ip.size() - 2);
-    port = spec.substr(colon + 1);
+    port = option.substr(colon + 1);
     return true;
 }
 
