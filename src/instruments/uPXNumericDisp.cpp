@@ -57,7 +57,7 @@ QString PXCaptionText(const TPXElement& e, bool showName, bool showSource)
 
 void ApplyPXFont(QWidget& control, const TFontSpec& font)
 {
-    control.setFont(FontFromSpec(font).Font);
+    control.setFont(FontFromStored(font).Font);
     // The platform's "default" colour is painted black, whatever the theme.
     const QColor color =
         font.Color == EEDefaultFontColor ? QColor(Qt::black) : ToQColor(font.Color);
