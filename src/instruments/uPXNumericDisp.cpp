@@ -241,18 +241,8 @@ TFLSetOf<TPXElement>* TPXNumericDisp::KindFileSet()
 void TPXNumericDisp::BuildListing()
 {
     // Listings live on the property panel; without one there is nothing to build.
-    if (!TPropertyEditor::PropertyForm)
+    if (!TPropertyEditor::StartListing(NumericDispListing))
         return;
-    const auto& registry = TPropertyEditor::ListingRegistry;
-    const bool exists = NumericDispListing &&
-                        std::any_of(registry.begin(), registry.end(),
-                                    [](const auto& l) { return l.get() == NumericDispListing; });
-    if (exists) {
-        TPropertyEditor::BeginRebuild(NumericDispListing);
-    } else {
-        TPropertyEditor::Rebuilding = false;
-        NumericDispListing = TEEListing::Create();
-    }
 
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
     TEEETitel::Create(

@@ -404,18 +404,9 @@ TFLSetOf<TPXElement>* TPXNumericOut::KindFileSet()
 
 void TPXNumericOut::BuildListing()
 {
-    if (!TPropertyEditor::PropertyForm)
+    // Listings live on the property panel; without one there is nothing to build.
+    if (!TPropertyEditor::StartListing(NumericOutListing))
         return;
-    const auto& registry = TPropertyEditor::ListingRegistry;
-    const bool exists = NumericOutListing &&
-                        std::any_of(registry.begin(), registry.end(),
-                                    [](const auto& l) { return l.get() == NumericOutListing; });
-    if (exists) {
-        TPropertyEditor::BeginRebuild(NumericOutListing);
-    } else {
-        TPropertyEditor::Rebuilding = false;
-        NumericOutListing = TEEListing::Create();
-    }
 
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
     TEEETitel::Create(PXText("upxnumericout.snumotitel", "Numerische Ausgabe", "Numeric Out"));

@@ -74,6 +74,8 @@ void TPropertyEditor::InitPanel()
     BuildListing = nullptr;
     CurrentObject = nullptr;
     ListingRegistry.clear();
+    for (TEEListing** slot : ListingSlots)
+        *slot = nullptr;
     NextTop = 0;
     Rebuilding = false;
     RebuildCursor = {};
@@ -212,6 +214,21 @@ void TPropertyEditor::BeginRebuild(TEEListing* listing)
 {
     Rebuilding = true;
     RebuildCursor = {listing, 0};
+}
+
+bool TPropertyEditor::StartListing(TEEListing*& slot)
+{
+    if (!PropertyForm)
+        return false;
+    if (std::find(ListingSlots.begin(), ListingSlots.end(), &slot) == ListingSlots.end())
+        ListingSlots.push_back(&slot);
+    if (slot) {
+        BeginRebuild(slot);
+    } else {
+        Rebuilding = false;
+        slot = TEEListing::Create();
+    }
+    return true;
 }
 
 TEEEintrag* TPropertyEditor::NextRow()

@@ -71,6 +71,7 @@ public:
     static inline std::vector<std::unique_ptr<TEEListing>> ListingRegistry;
     static inline QPointer<TEEBox> BlankBox;
     static inline TEEListing* ShownListing = nullptr;
+    static inline std::vector<TEEListing**> ListingSlots;
     static inline QPointer<QObject> CurrentObject;
     static inline TEESubListing* ShownSubListing = nullptr;
     static inline TEEListing* BuildListing = nullptr;
@@ -101,6 +102,13 @@ public:
     static void LanguageChanged();
 
     static void BeginRebuild(TEEListing* listing);
+    // Starts building the main listing an instrument kind keeps in `slot`: a
+    // listing the panel still holds is rebuilt in place (language change),
+    // otherwise a new one is made. False when there is no panel to build on.
+    // InitPanel empties every slot it has seen, so a slot never points at a
+    // listing of an earlier panel; a slot must therefore live as long as the
+    // program (a kind's static).
+    static bool StartListing(TEEListing*& slot);
     static TEEEintrag* NextRow();
     static void PushCursor(TEEListing* listing);
     static void PopCursor();

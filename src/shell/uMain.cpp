@@ -2,6 +2,7 @@
 #include "uMainRibbon.h"
 
 #include "instruments/uPXControls.h"
+#include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "persistence/uFileHandling.h"
@@ -261,14 +262,13 @@ void TMainForm::CreateDefaultPort()
 
 void TMainForm::RegisterInstrumentKinds()
 {
-    static bool built = false;
-    if (built)
-        return;
-    built = true;
     // Called here rather than from static initialisers, which the linker
-    // would drop from the static UI library.
+    // would drop from the static UI library. Every new window has a new
+    // property panel, so the listings are built for each one; the file sets
+    // are made once.
     RegisterNumericDispKind();
     RegisterNumericOutKind();
+    RegisterAnalogDispKind();
     BuildPXKinds();
 }
 

@@ -63,6 +63,7 @@ private slots:
     void subListerOpensItsListing();
     void languageChangeRebuildsInPlace();
     void missingListingReported();
+    void newPanelForgetsEarlierListings();
     void rowPlacesAndRelayout();
     void foreignObjectChangesNothing();
 };
@@ -279,6 +280,39 @@ void TestPropertyPanel::missingListingReported()
     QCOMPARE(host.LastMessage,
              QString("EEList nicht initialisiert! Fehlender Aufruf von EEInit in uInit?"));
     QVERIFY(!host.Listing.Main->Box->isVisible());
+}
+
+// A kind keeps its listing in a static slot across main windows; the listing
+// of a panel that is gone must never be reused by the next one.
+void TestPropertyPanel::newPanelForgetsEarlierListings()
+{
+    static TEEListing* slot = nullptr;
+    const auto build = [] {
+        if (!TPropertyEditor::StartListing(slot))
+            return false;
+        TEEETitel::Create(QStringLiteral("Kind"));
+        return true;
+    };
+    {
+        TPanelHost host;
+        QVERIFY(build());
+        TEEListing* first = slot;
+        QVERIFY(first);
+        QVERIFY(build()); // a rebuild keeps the listing and its rows
+        QCOMPARE(slot, first);
+        QCOMPARE(first->Rows.size(), size_t(1));
+    }
+    QCOMPARE(slot, nullptr);
+    QVERIFY(!build()); // no panel to build on
+    QCOMPARE(slot, nullptr);
+
+    TPanelHost host;
+    QVERIFY(build());
+    QVERIFY(slot);
+    QCOMPARE(slot->Rows.size(), size_t(1));
+    TPropertyEditor::ShowListing(slot, host.NewGadget());
+    QVERIFY(slot->Box->isVisible());
+    QCOMPARE(host.Messages, 0);
 }
 
 void TestPropertyPanel::rowPlacesAndRelayout()

@@ -1,13 +1,17 @@
 #include "TestMain.h"
 
 #include "instruments/uPXControls.h"
+#include "instruments/uPXNumericDisp.h"
+#include "instruments/uPXNumericOut.h"
 #include "persistence/uFileLoader.h"
 #include "plexato_version.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
 #include "properties/uPropertyEditor.h"
+#include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
+#include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
 #include "shell/uMain.h"
@@ -118,6 +122,7 @@ private slots:
     void pageSwitching();
     void compileStateCheckBox();
     void addMenuCreatesInstrument();
+    void newcomerBuildsAndRunsASheet();
     void extrasMenu();
     void closingDisconnects();
     void screenshots();
@@ -481,6 +486,89 @@ void TestMainForm::addMenuCreatesInstrument()
 
     QCOMPARE(sheet->Instruments.size(), before + 1);
     QVERIFY(sheet->Instruments.back()->isVisible());
+    sheet->ClearInstruments();
+}
+
+// The first steps of somebody new: add a display and an output from the
+// menu, bind them with the property panel, move one, go to the Run page and
+// feed a frame in.
+void TestMainForm::newcomerBuildsAndRunsASheet()
+{
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    sheet->ClearInstruments();
+
+    auto addFromMenu = [&](int index) -> TPXElement* {
+        QTest::mouseClick(Form->ButtonInstAD, Qt::LeftButton);
+        QMenu* menu = Form->MenuInstAD;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000); }();
+        QAction* action = menu->actions().value(index);
+        if (!action)
+            return nullptr;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return sheet->Instruments.empty() ? nullptr : sheet->Instruments.back();
+    };
+    // Selects an instrument by clicking on its picture in the edit layer.
+    auto clickOn = [&](TPXElement* e) {
+        auto* image = dynamic_cast<TEditComp*>(e->EditFrame.get());
+        QVERIFY(image);
+        QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(Selection().size(), size_t(1));
+        QCOMPARE(&Selection().front()->Instrument(), e);
+    };
+    auto typeInto = [](QLineEdit* edit, const QString& text) {
+        QVERIFY(edit && edit->isVisible());
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    auto visibleRow = [&]<class Row>(Row*) -> Row* {
+        for (Row* row : Form->PanelProperties->findChildren<Row*>())
+            if (row->isVisible())
+                return row;
+        return nullptr;
+    };
+
+    auto* display = qobject_cast<TPXNumericDisp*>(addFromMenu(0));
+    QVERIFY(display);
+    auto* output = qobject_cast<TPXNumericOut*>(addFromMenu(1));
+    QVERIFY(output);
+    QCOMPARE(sheet->Instruments.size(), size_t(2));
+
+    clickOn(display);
+    auto* input = visibleRow(static_cast<TEEEEingangUAuswahl*>(nullptr));
+    QVERIFY(input);
+    typeInto(input->Edit, "#5");
+    QCOMPARE(display->Source(), QString("#5"));
+    auto* position = visibleRow(static_cast<TEEEIntPaar*>(nullptr));
+    QVERIFY(position);
+    typeInto(position->Edit1, "300");
+    QCOMPARE(display->x(), 300);
+
+    clickOn(output);
+    auto* out = visibleRow(static_cast<TEEEAusgangUAuswahl*>(nullptr));
+    QVERIFY(out);
+    typeInto(out->Edit, "#7");
+    QCOMPARE(output->Source(), QString("#7"));
+
+    TRecordingPort& port = AddPort();
+    ClickTab(PageRun);
+    QVERIFY(!EditModeActive());
+    QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+    QVERIFY(Form->Terminal().IsConnected());
+
+    Form->EditSimulateRecv->clear();
+    QTest::keyClicks(Form->EditSimulateRecv, "#5F12,3;");
+    QTest::keyClick(Form->EditSimulateRecv, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(display->ValueLabel()->text(), QString("12.3"), 2000);
+
+    output->Edit()->setText("4.5");
+    QTest::keyClick(output->Edit(), Qt::Key_Return);
+    QCOMPARE(port.Sent, std::vector<std::string>{"#7F4.5;"});
+
+    Form->Terminal().Disconnect();
+    ClickTab(PageEdit);
+    ClearSelection();
     sheet->ClearInstruments();
 }
 

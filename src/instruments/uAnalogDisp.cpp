@@ -1,0 +1,317 @@
+#include "uAnalogDisp.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int PenWidth(double width)
+{
+    // A pen narrower than one pixel still draws one, as the platform's does.
+    return std::max(1, int(std::lround(width)));
+}
+
+double ClampPos(double pos)
+{
+    if (std::isnan(pos))
+        return 0.0;
+    return std::clamp(pos, 0.0, 1.0);
+}
+
+} // namespace
+
+TAnalogDisp::TAnalogDisp(QWidget* parent) : QWidget(parent)
+{
+    // The picture covers every pixel; nothing below needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void TAnalogDisp::SetDisplayPos(double pos)
+{
+    pos = ClampPos(pos);
+    if (pos == FDisplayPos)
+        return;
+    FDisplayPos = pos;
+    update();
+}
+
+void TAnalogDisp::SetSliderPos(double pos)
+{
+    pos = ClampPos(pos);
+    if (pos == FSliderPos)
+        return;
+    FSliderPos = pos;
+    update();
+}
+
+void TAnalogDisp::SetSpacing(int32_t spacing)
+{
+    // No divisions would divide the scale by zero.
+    FSpacing = std::clamp(spacing, 1, MaxSpacing);
+    update();
+}
+
+void TAnalogDisp::SetSubSpacing(int32_t subSpacing)
+{
+    FSubSpacing = std::clamp(subSpacing, 1, MaxSubSpacing);
+    update();
+}
+
+void TAnalogDisp::SetThickness(double thickness)
+{
+    FThickness = std::isnan(thickness) ? 0.0 : std::clamp(thickness, 0.0, MaxThickness);
+    update();
+}
+
+void TAnalogDisp::SetSubThickness(double thickness)
+{
+    FSubThickness = std::isnan(thickness) ? 0.0 : std::clamp(thickness, 0.0, MaxThickness);
+    update();
+}
+
+void TAnalogDisp::SetScaleBackColor(TColor color)
+{
+    FScaleBackColor = color;
+    update();
+}
+
+void TAnalogDisp::SetScaleColor(TColor color)
+{
+    FScaleColor = color;
+    update();
+}
+
+void TAnalogDisp::SetNeedleColor(TColor color)
+{
+    FNeedleColor = color;
+    update();
+}
+
+void TAnalogDisp::SetMode(int32_t mode)
+{
+    FMode = (mode >= ModeIn && mode <= ModeInOut) ? mode : ModeIn;
+    if (!SliderActive())
+        FDragging = false;
+    update();
+}
+
+void TAnalogDisp::SetVertical(bool vertical)
+{
+    FVertical = vertical;
+    UpdateScaleEnds();
+    update();
+}
+
+void TAnalogDisp::SetSliderSteps(int32_t steps)
+{
+    FSliderSteps = std::clamp(steps, 0, MaxSliderSteps);
+}
+
+void TAnalogDisp::UpdateScaleEnds()
+{
+    const int n = FVertical ? height() : width();
+    ScaleStart = n / 8;
+    ScaleEnd = 7 * n / 8;
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TAnalogDisp::paintEvent(QPaintEvent*)
+{
+    PaintBuffer();
+    if (FBuffer.isNull())
+        return;
+    QPainter p(this);
+    p.drawImage(0, 0, FBuffer);
+}
+
+void TAnalogDisp::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateScaleEnds();
+}
+
+void TAnalogDisp::PaintBuffer()
+{
+    if (width() <= 0 || height() <= 0) {
+        FBuffer = QImage();
+        return;
+    }
+    if (FBuffer.size() != size())
+        FBuffer = QImage(size(), QImage::Format_RGB32);
+    FBuffer.fill(ToQColor(FScaleBackColor));
+    UpdateScaleEnds();
+    DrawMarks();
+    if (FMode == ModeIn || FMode == ModeInOut)
+        DrawNeedle();
+    if (SliderActive())
+        DrawHandle();
+}
+
+void TAnalogDisp::DrawMarks()
+{
+    const int across = FVertical ? width() : height();
+    const int length = ScaleEnd - ScaleStart;
+    const int main = PenWidth(FThickness);
+    const int fine = PenWidth(FSubThickness);
+    for (int i = 0; i < FSpacing; ++i) {
+        const int d = length * i / FSpacing;
+        Line(d, main, 4, across - 4, FScaleColor);
+        for (int j = 1; j < FSubSpacing; ++j)
+            Line(d + (length * j / FSpacing) / FSubSpacing, fine, 6, across - 6, FScaleColor);
+    }
+    Line(length, main, 4, across - 4, FScaleColor);
+}
+
+void TAnalogDisp::DrawNeedle()
+{
+    const int across = FVertical ? width() : height();
+    const int length = ScaleEnd - ScaleStart;
+    const int d = int(std::lround(length * FDisplayPos));
+    const int h = (int(std::lround(FThickness)) + 2) / 2;
+    for (int k = 1; k <= h; ++k) {
+        Line(d - k, 1, 0, across, FNeedleColor);
+        Line(d + k, 1, 0, across, FNeedleColor);
+    }
+    Line(d, 1, 0, 4, FNeedleColor);
+    Line(d, 1, across, across - 4, FNeedleColor);
+    // The centre line lets the mark below it show through.
+    const QRgb below = PixelAt(d, across / 2);
+    const TColor centre =
+        BlendColor(FNeedleColor, RGBToColor(qRed(below), qGreen(below), qBlue(below)), NeedleBlend);
+    Line(d, 1, 4, across - 3, centre);
+}
+
+void TAnalogDisp::DrawHandle()
+{
+    const int across = FVertical ? width() : height();
+    const int length = ScaleEnd - ScaleStart;
+    const int d = int(std::lround(length * FSliderPos));
+    Line(d - 4, 1, 1, across - 1, HandleOuterStart);
+    Line(d - 3, 1, 1, across - 1, HandleInnerStart);
+    for (int k = -2; k <= 2; ++k)
+        Line(d + k, 1, 1, across - 1, HandleFace);
+    Line(d + 3, 1, 1, across - 1, HandleInnerEnd);
+    Line(d + 4, 1, 1, across - 1, HandleOuterEnd);
+    Line(d, 1, 4, across - 4, HandleCentre);
+    Band(d, d, 3, 3, HandleDot);
+    Band(d, d, across - 4, across - 4, HandleDot);
+}
+
+void TAnalogDisp::Band(int d1, int d2, int c1, int c2, TColor color)
+{
+    // Along the scale: x grows with d on a horizontal scale, y shrinks with
+    // it on a vertical one, so larger values stand higher.
+    int x1, x2, y1, y2;
+    if (FVertical) {
+        y1 = ScaleEnd - d2;
+        y2 = ScaleEnd - d1;
+        x1 = c1;
+        x2 = c2;
+    } else {
+        x1 = ScaleStart + d1;
+        x2 = ScaleStart + d2;
+        y1 = c1;
+        y2 = c2;
+    }
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, FBuffer.width() - 1);
+    y2 = std::min(y2, FBuffer.height() - 1);
+    if (x1 > x2 || y1 > y2)
+        return;
+    const QRgb rgb = ToQColor(color).rgb();
+    for (int y = y1; y <= y2; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(FBuffer.scanLine(y));
+        std::fill(line + x1, line + x2 + 1, rgb);
+    }
+}
+
+void TAnalogDisp::Line(int d, int width, int c1, int c2, TColor color)
+{
+    // The end point is not part of the line, in either direction.
+    if (c1 == c2)
+        return;
+    const int first = c1 < c2 ? c1 : c2 + 1;
+    const int last = c1 < c2 ? c2 - 1 : c1;
+    const int from = d - width / 2;
+    Band(from, from + width - 1, first, last, color);
+}
+
+QRgb TAnalogDisp::PixelAt(int d, int c) const
+{
+    const int x = FVertical ? c : ScaleStart + d;
+    const int y = FVertical ? ScaleEnd - d : c;
+    if (x < 0 || y < 0 || x >= FBuffer.width() || y >= FBuffer.height())
+        return ToQColor(FScaleBackColor).rgb();
+    return FBuffer.pixel(x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Dragging the handle
+
+double TAnalogDisp::PointerPos(const QPoint& point) const
+{
+    const int length = ScaleEnd - ScaleStart;
+    if (length <= 0)
+        return 0.0;
+    const double along = FVertical ? double(ScaleEnd - point.y()) : double(point.x() - ScaleStart);
+    double pos = std::clamp(along / length, 0.0, 1.0);
+    if (FSliderSteps >= 1)
+        pos = double(std::lround(FSliderSteps * pos)) / FSliderSteps;
+    return pos;
+}
+
+void TAnalogDisp::mousePressEvent(QMouseEvent* event)
+{
+    if (!SliderActive()) {
+        event->ignore();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        FDragging = false;
+        return;
+    }
+    FDragging = true;
+    const double pos = PointerPos(event->position().toPoint());
+    SetSliderPos(pos);
+    if (OnSliderMove)
+        OnSliderMove(pos);
+}
+
+void TAnalogDisp::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FDragging) {
+        event->ignore();
+        return;
+    }
+    const double pos = PointerPos(event->position().toPoint());
+    SetSliderPos(pos);
+    if (OnSliderMove)
+        OnSliderMove(pos);
+}
+
+void TAnalogDisp::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!FDragging) {
+        event->ignore();
+        return;
+    }
+    FDragging = false;
+    const QPoint at = event->position().toPoint();
+    // Leaving the control across the scale takes the move back.
+    const bool cancelled =
+        FVertical ? (at.x() < 0 || at.x() > width()) : (at.y() < 0 || at.y() > height());
+    const double pos = PointerPos(at);
+    if (!cancelled)
+        SetSliderPos(pos);
+    if (OnSliderRelease)
+        OnSliderRelease(pos, cancelled);
+}

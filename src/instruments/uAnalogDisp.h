@@ -1,0 +1,141 @@
+#pragma once
+
+// The gauge control of the analog display: a linear scale with main and fine
+// marks, a needle (mode input), a slider handle (mode output) or both. The
+// picture is drawn into an off-screen image on every repaint and then copied
+// to the screen. In the output modes the left mouse button drags the handle;
+// the owner learns about the drag through two callbacks.
+//
+// User-interface thread only.
+
+#include "shell/widgets/uColors.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class TAnalogDisp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum TMode : int32_t
+    {
+        ModeIn = 0,
+        ModeOut = 1,
+        ModeInOut = 2
+    };
+
+    // Colours of the slider handle, from the start side of the scale to the
+    // end side, and of its centre line and end dots.
+    static constexpr TColor HandleOuterStart = 0x00C3C3C3;
+    static constexpr TColor HandleInnerStart = 0x00B4B4B4;
+    static constexpr TColor HandleFace = 0x00A4A4A4;
+    static constexpr TColor HandleInnerEnd = 0x008C8C8C;
+    static constexpr TColor HandleOuterEnd = 0x00818181;
+    static constexpr TColor HandleCentre = 0x00606060;
+    static constexpr TColor HandleDot = 0x008C8C8C;
+    // The needle's centre line lets this share of the picture below show.
+    static constexpr double NeedleBlend = 0.4;
+
+    // Bounds of the settings; wider values would only freeze the painting.
+    static constexpr int32_t MaxSpacing = 100;
+    static constexpr int32_t MaxSubSpacing = 100;
+    static constexpr double MaxThickness = 100;
+    static constexpr int32_t MaxSliderSteps = 1000000;
+
+    explicit TAnalogDisp(QWidget* parent);
+
+    // Positions along the scale, 0 (start) to 1 (end). The setters ignore an
+    // unchanged value, read not-a-number as 0 and clamp to 0..1.
+    double DisplayPos() const { return FDisplayPos; }
+    void SetDisplayPos(double pos);
+    double SliderPos() const { return FSliderPos; }
+    void SetSliderPos(double pos);
+
+    // Main divisions, at least 1.
+    int32_t Spacing() const { return FSpacing; }
+    void SetSpacing(int32_t spacing);
+    // Divisions between two main marks; 1 draws no fine marks.
+    int32_t SubSpacing() const { return FSubSpacing; }
+    void SetSubSpacing(int32_t subSpacing);
+    // Pen widths of the marks, rounded to whole pixels when painted.
+    double Thickness() const { return FThickness; }
+    void SetThickness(double thickness);
+    double SubThickness() const { return FSubThickness; }
+    void SetSubThickness(double thickness);
+    TColor ScaleBackColor() const { return FScaleBackColor; }
+    void SetScaleBackColor(TColor color);
+    TColor ScaleColor() const { return FScaleColor; }
+    void SetScaleColor(TColor color);
+    TColor NeedleColor() const { return FNeedleColor; }
+    void SetNeedleColor(TColor color);
+    int32_t Mode() const { return FMode; }
+    void SetMode(int32_t mode); // out of range: input
+    bool Vertical() const { return FVertical; }
+    void SetVertical(bool vertical);
+    // The handle snaps to this many steps along the scale; below 1 it moves
+    // freely.
+    int32_t SliderSteps() const { return FSliderSteps; }
+    void SetSliderSteps(int32_t steps);
+
+    // Pixel coordinates of the scale ends along the scale axis: x for a
+    // horizontal scale, y for a vertical one (the start is at the bottom).
+    int32_t ScaleStart = 0;
+    int32_t ScaleEnd = 0;
+    // Sets ScaleStart and ScaleEnd from the size and orientation.
+    void UpdateScaleEnds();
+
+    // The left button went down on the control and is held.
+    bool Dragging() const { return FDragging; }
+    // The snapped scale position under a point of the control.
+    double PointerPos(const QPoint& point) const;
+
+    // While the handle is dragged: its new position.
+    std::function<void(double pos)> OnSliderMove;
+    // The button went up after a drag: the final position, or `cancelled`
+    // when the pointer left the control across the scale.
+    std::function<void(double pos, bool cancelled)> OnSliderRelease;
+
+    // The last picture drawn.
+    const QImage& Buffer() const { return FBuffer; }
+    // Draws the picture for the current size into the buffer.
+    void PaintBuffer();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool SliderActive() const { return FMode == ModeOut || FMode == ModeInOut; }
+    void DrawMarks();
+    void DrawNeedle();
+    void DrawHandle();
+    // Fills the band from d1 to d2 (both included, in pixels from the scale
+    // start along the scale) and from c1 to c2 (included) across it.
+    void Band(int d1, int d2, int c1, int c2, TColor color);
+    // A line of `width` pixels centred on d, from c1 up to, not including, c2.
+    void Line(int d, int width, int c1, int c2, TColor color);
+    // The buffer pixel at scale offset d, across position c.
+    QRgb PixelAt(int d, int c) const;
+
+    double FDisplayPos = 0;
+    double FSliderPos = 0;
+    int32_t FSpacing = 4;
+    int32_t FSubSpacing = 5;
+    double FThickness = 3;
+    double FSubThickness = 2;
+    TColor FScaleBackColor = 0x00FFFFFF;
+    TColor FScaleColor = 0x00000000;
+    TColor FNeedleColor = 0x000000FF;
+    int32_t FMode = ModeIn;
+    bool FVertical = false;
+    int32_t FSliderSteps = 20;
+    bool FDragging = false;
+    QImage FBuffer;
+};

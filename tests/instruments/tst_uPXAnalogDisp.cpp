@@ -1,0 +1,1297 @@
+#include "TestMain.h"
+
+#include "formula/ULexer.h"
+#include "instruments/uAnalogDisp.h"
+#include "instruments/uPXAnalogDisp.h"
+#include "persistence/uFileLoader.h"
+#include "ports/uPorts.h"
+#include "properties/uPropertyEditor.h"
+#include "properties/uPropertyForm.h"
+#include "properties/uPropertyRows.h"
+#include "protocol/uConvert.h"
+#include "protocol/uTerminal.h"
+#include "sheets/uSheet.h"
+#include "shell/uLangStrings.h"
+#include "shell/widgets/uSendAnim.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// A port that always opens and keeps what it was given to send.
+class TRecordingPort : public TPXPort
+{
+public:
+    void Connect() override
+    {
+        Connected = true;
+        TPXPort::Connect();
+    }
+    void Disconnect() override { Connected = false; }
+    void Start() override {}
+    void Send(std::string_view frame) override
+    {
+        std::lock_guard guard(Lock);
+        Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
+    }
+
+    std::mutex Lock;
+    QStringList Sent;
+};
+
+// The colour of the newest send indicator's bar. On a narrow instrument the
+// bar starts outside, so its own colour is read rather than the screen.
+QColor IndicatorColor(QWidget& control)
+{
+    const QList<TAnim*> anims = control.findChildren<TAnim*>();
+    if (anims.isEmpty() || !anims.last()->Bar())
+        return {};
+    return anims.last()->Bar()->palette().color(QPalette::Window);
+}
+
+const QColor White(255, 255, 255);
+const QColor Black(0, 0, 0);
+const QColor Red(255, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Yellow(255, 255, 0);
+
+QColor Grey(int level)
+{
+    return QColor(level, level, level);
+}
+
+using TSetFlag = void (TPXAnalogDisp::*)(bool);
+const std::map<QString, TSetFlag>& Flags()
+{
+    static const std::map<QString, TSetFlag> flags{
+        {"showName", &TPXAnalogDisp::SetShowName},
+        {"showOutName", &TPXAnalogDisp::SetShowOutName},
+        {"showSource", &TPXAnalogDisp::SetShowSource},
+        {"showOutSource", &TPXAnalogDisp::SetShowOutSource},
+        {"showUnit", &TPXAnalogDisp::SetShowUnit},
+        {"showNumeric", &TPXAnalogDisp::SetShowNumeric},
+        {"scaleLabeling", &TPXAnalogDisp::SetScaleLabeling},
+    };
+    return flags;
+}
+
+QStringList VisibleTexts(const TPXAnalogDisp& a)
+{
+    QStringList texts;
+    for (const QLabel* label : a.ScaleLabels())
+        if (!label->isHidden())
+            texts << label->text();
+    return texts;
+}
+
+// The number in a sent frame "#7F<number>;".
+double FrameNumber(const QString& frame)
+{
+    double v = std::numeric_limits<double>::quiet_NaN();
+    const int f = int(frame.indexOf('F'));
+    ParseFloatText(frame.mid(f + 1).chopped(1).toStdString(), v);
+    return v;
+}
+
+} // namespace
+
+class TestPXAnalogDisp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void defaults();
+    void gaugePicture_data();
+    void gaugePicture();
+    void gaugeGuardsItsSettings();
+    void needlePosition_data();
+    void needlePosition();
+    void receivedValueMovesNeedleAtRefresh();
+    void sliderDrag_data();
+    void sliderDrag();
+    void sliderStepsSendMultiples();
+    void sliderWithoutSteps();
+    void sliderIgnoresOtherButtonsAndInputMode();
+    void sendOutcome_data();
+    void sendOutcome();
+    void outputReadoutFollowsDrag();
+    void captions_data();
+    void captions();
+    void scaleLabelTexts_data();
+    void scaleLabelTexts();
+    void narrowScaleHidesMiddleLabels_data();
+    void narrowScaleHidesMiddleLabels();
+    void optionKeepsGaugeSize_data();
+    void optionKeepsGaugeSize();
+    void orientationTurn();
+    void loadingKeepsStoredSize();
+    void fileSetRoundTrip();
+    void duplicate();
+    void formulaState_data();
+    void formulaState();
+    void listingFollowsMode_data();
+    void listingFollowsMode();
+    void pictures();
+
+private:
+    TPXAnalogDisp* NewGauge();
+    // The output formula bound and the table connected.
+    TPXAnalogDisp* NewSlider(const QString& outSource, int mode = TAnalogDisp::ModeOut);
+    std::unique_ptr<TTerminal> Terminal;
+    std::unique_ptr<TSheet> Sheet;
+    TRecordingPort* Port = nullptr;
+};
+
+void TestPXAnalogDisp::initTestCase()
+{
+    InitOperators();
+    InitFunctions();
+    TPXAnalogDisp::BuildFileSet();
+}
+
+void TestPXAnalogDisp::init()
+{
+    Terminal = std::make_unique<TTerminal>();
+    SetPXTerminal(Terminal.get());
+    TTerminalHooks hooks;
+    InstallInstrumentHooks(hooks);
+    Terminal->SetHooks(hooks);
+    Sheet = std::make_unique<TSheet>(nullptr);
+    Sheet->resize(600, 400);
+    Sheet->show();
+    SetCurrentSheet(Sheet.get());
+    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+}
+
+void TestPXAnalogDisp::cleanup()
+{
+    Terminal->Disconnect();
+    TPXPort::RemoveAllPorts();
+    Port = nullptr;
+    Sheet.reset();
+    SetCurrentSheet(nullptr);
+    SetPXTerminal(nullptr);
+    Terminal.reset();
+}
+
+TPXAnalogDisp* TestPXAnalogDisp::NewGauge()
+{
+    return static_cast<TPXAnalogDisp*>(CreateAnalogDisp(Sheet.get()));
+}
+
+TPXAnalogDisp* TestPXAnalogDisp::NewSlider(const QString& outSource, int mode)
+{
+    TPXAnalogDisp* a = NewGauge();
+    a->SetMode(mode);
+    a->SetOutSource(outSource);
+    BindAll();
+    Terminal->Connect();
+    return a;
+}
+
+void TestPXAnalogDisp::defaults()
+{
+    TPXAnalogDisp* a = NewGauge();
+    QCOMPARE(a->TypeCode, int32_t(tcAnalogDisp));
+    QCOMPARE(a->IoKind, int32_t(ioNumberIn));
+    QVERIFY(a->RefreshByTimer);
+    QCOMPARE(a->size(), QSize(200, 40));
+    QCOMPARE(a->GetBackColor(), TColor(0x00F0F0F0));
+    QCOMPARE(a->FileSet, TPXAnalogDisp::KindFileSet());
+    // The output child stands in the sheet's list behind its host.
+    TAttachedPXElement* out = a->Output();
+    QCOMPARE(Sheet->Instruments, (std::vector<TPXElement*>{a, out}));
+    QVERIFY(out->IsAttached);
+    QCOMPARE(out->IoKind, int32_t(ioOut));
+    QCOMPARE(out->ClassTag, QString("PXAnalogOut"));
+    QVERIFY(!out->RefreshByTimer);
+    // Frame 6 on every side, no captions, no labels.
+    QCOMPARE(a->Gauge()->geometry(), QRect(6, 6, 188, 28));
+    QCOMPARE(a->Gauge()->ScaleStart, 23);
+    QCOMPARE(a->Gauge()->ScaleEnd, 164);
+    QCOMPARE(a->ScaleLabels().size(), size_t(5));
+    QVERIFY(VisibleTexts(*a).isEmpty());
+    QVERIFY(CreateAnalogDisp(nullptr) == nullptr);
+    // Deleting the host takes the child out of the list as well.
+    delete a;
+    QVERIFY(Sheet->Instruments.empty());
+}
+
+void TestPXAnalogDisp::gaugePicture_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("needle");
+    QTest::addColumn<double>("slider");
+    QTest::addColumn<QList<QPoint>>("points"); // as on the horizontal 160 × 40 gauge
+    QTest::addColumn<QList<QColor>>("colours");
+
+    // Scale from x 20 to 140; main marks every 30 (3 wide, rows 4..35), fine
+    // marks every 6 (2 wide, rows 6..33).
+    const QList<QPoint> marks{{10, 20}, {20, 3},  {20, 4},  {19, 35},  {21, 20}, {22, 20},
+                              {20, 36}, {26, 5},  {26, 6},  {25, 33},  {26, 34}, {27, 20},
+                              {24, 20}, {50, 20}, {140, 4}, {141, 35}, {150, 20}};
+    const QList<QColor> markColours{White, White, Black, Black, Black, White, White, White, Black,
+                                    Black, White, White, White, Black, Black, Black, White};
+
+    // Needle at 0.125, x 35, between fine marks 32 and 38: two red lines on
+    // each side, red ends, the centre 0.4 red over white.
+    const QColor pink(255, 153, 153);
+    const QList<QPoint> needle{{35, 0},  {35, 3},  {35, 4},  {35, 20}, {35, 36},
+                               {35, 37}, {35, 39}, {33, 0},  {34, 20}, {36, 39},
+                               {37, 20}, {38, 20}, {32, 20}, {31, 20}, {39, 20}};
+    const QList<QColor> needleColours{Red, Red, pink, pink,  pink,  Red,   Red,  Red,
+                                      Red, Red, Red,  Black, Black, Black, White};
+
+    // Handle at 0.5, x 80, over a main mark.
+    const QList<QPoint> handle{{75, 20}, {76, 20}, {77, 20}, {78, 20}, {82, 20}, {83, 20},
+                               {84, 20}, {85, 3},  {80, 1},  {80, 38}, {80, 3},  {80, 36},
+                               {80, 4},  {80, 35}, {80, 20}, {80, 0},  {80, 39}, {76, 0}};
+    const QList<QColor> handleColours{White,      Grey(0xC3), Grey(0xB4), Grey(0xA4), Grey(0xA4),
+                                      Grey(0x8C), Grey(0x81), White,      Grey(0xA4), Grey(0xA4),
+                                      Grey(0x8C), Grey(0x8C), Grey(0x60), Grey(0x60), Grey(0x60),
+                                      White,      White,      White};
+
+    for (bool vertical : {false, true}) {
+        const char* o = vertical ? "vertical" : "horizontal";
+        QTest::addRow("%s scale", o) << vertical << 0 << 0.625 << 0.0 << marks << markColours;
+        QTest::addRow("%s needle", o) << vertical << 0 << 0.125 << 0.5 << needle << needleColours;
+        QTest::addRow("%s no handle in input mode", o)
+            << vertical << 0 << 0.125 << 0.5 << QList<QPoint>{{80, 1}, {76, 20}}
+            << QList<QColor>{White, White};
+        QTest::addRow("%s handle", o) << vertical << 1 << 0.125 << 0.5 << handle << handleColours;
+        QTest::addRow("%s no needle in output mode", o)
+            << vertical << 1 << 0.125 << 0.5 << QList<QPoint>{{35, 0}, {33, 20}}
+            << QList<QColor>{White, White};
+        // Both: the handle lies over the needle.
+        QTest::addRow("%s both", o)
+            << vertical << 2 << 0.5 << 0.125
+            << QList<QPoint>{{80, 0}, {78, 39}, {35, 20}, {31, 20}, {39, 20}}
+            << QList<QColor>{Red, Red, Grey(0x60), Grey(0xC3), Grey(0x81)};
+        // The centre line over a black mark is 0.4 red.
+        QTest::addRow("%s needle over mark", o)
+            << vertical << 0 << 0.5 << 0.0 << QList<QPoint>{{80, 20}, {80, 2}}
+            << QList<QColor>{QColor(102, 0, 0), Red};
+    }
+}
+
+void TestPXAnalogDisp::gaugePicture()
+{
+    QFETCH(bool, vertical);
+    QFETCH(int, mode);
+    QFETCH(double, needle);
+    QFETCH(double, slider);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QList<QColor>, colours);
+    QCOMPARE(points.size(), colours.size());
+
+    TAnalogDisp gauge(nullptr);
+    gauge.SetVertical(vertical);
+    gauge.resize(vertical ? QSize(40, 160) : QSize(160, 40));
+    gauge.SetMode(mode);
+    gauge.SetDisplayPos(needle);
+    gauge.SetSliderPos(slider);
+    const QImage image = gauge.grab().toImage();
+    QCOMPARE(image.size(), gauge.size());
+    QCOMPARE(gauge.Buffer().size(), gauge.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        // Turned by a quarter: along the scale upwards, across it from the left.
+        const QPoint p = vertical ? QPoint(points[i].y(), 160 - points[i].x()) : points[i];
+        QVERIFY2(image.pixelColor(p) == colours[i],
+                 qPrintable(QString("at %1,%2: %3, expected %4")
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(image.pixelColor(p).name(), colours[i].name())));
+    }
+}
+
+void TestPXAnalogDisp::gaugeGuardsItsSettings()
+{
+    TAnalogDisp gauge(nullptr);
+    gauge.resize(160, 40);
+    // No division of the scale by zero, no endless loops of marks.
+    gauge.SetSpacing(0);
+    QCOMPARE(gauge.Spacing(), 1);
+    gauge.SetSubSpacing(-3);
+    QCOMPARE(gauge.SubSpacing(), 1);
+    gauge.SetSpacing(1000000);
+    QCOMPARE(gauge.Spacing(), TAnalogDisp::MaxSpacing);
+    gauge.SetSliderSteps(-4);
+    QCOMPARE(gauge.SliderSteps(), 0);
+    gauge.SetThickness(std::nan(""));
+    QCOMPARE(gauge.Thickness(), 0.0);
+
+    gauge.SetSpacing(1);
+    gauge.SetSubSpacing(1);
+    gauge.SetDisplayPos(0.5);
+    QImage image = gauge.grab().toImage();
+    // Only the two end marks, no fine marks; the needle in the middle.
+    QCOMPARE(image.pixelColor(20, 20), Black);
+    QCOMPARE(image.pixelColor(140, 20), Black);
+    for (int x = 22; x < 139; ++x)
+        if (x < 78 || x > 82)
+            QCOMPARE(image.pixelColor(x, 20), White);
+
+    // Positions: not a number is the start; out of range is clamped.
+    gauge.SetDisplayPos(0.5);
+    gauge.SetDisplayPos(std::nan(""));
+    QCOMPARE(gauge.DisplayPos(), 0.0);
+    gauge.SetSliderPos(7);
+    QCOMPARE(gauge.SliderPos(), 1.0);
+    gauge.SetSliderPos(-7);
+    QCOMPARE(gauge.SliderPos(), 0.0);
+    // A control without extent has no picture and no scale to point at.
+    gauge.resize(0, 0);
+    gauge.PaintBuffer();
+    QVERIFY(gauge.Buffer().isNull());
+    QCOMPARE(gauge.PointerPos(QPoint(5, 5)), 0.0);
+}
+
+void TestPXAnalogDisp::needlePosition_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("pos");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("inside") << 0.0 << 100.0 << 25.0 << 0.25;
+    QTest::newRow("above the scale pins to the end") << 0.0 << 100.0 << 150.0 << 1.0;
+    QTest::newRow("below the scale pins to the start") << 0.0 << 100.0 << -5.0 << 0.0;
+    QTest::newRow("not a number at the start") << 0.0 << 100.0 << nan << 0.0;
+    QTest::newRow("infinity at the end") << 0.0 << 100.0 << inf << 1.0;
+    QTest::newRow("shifted scale") << -50.0 << 50.0 << 0.0 << 0.5;
+    QTest::newRow("falling scale") << 100.0 << 0.0 << 25.0 << 0.75;
+    QTest::newRow("scale without extent") << 5.0 << 5.0 << 7.0 << 0.0;
+}
+
+void TestPXAnalogDisp::needlePosition()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, value);
+    QFETCH(double, pos);
+
+    TPXAnalogDisp* a = NewGauge();
+    a->SetMinScale(min);
+    a->SetMaxScale(max);
+    a->SetValue(value);
+    a->Refresh();
+    QCOMPARE(a->Gauge()->DisplayPos(), pos);
+    // The needle's red tip on the 188 × 28 gauge, scale from 23 to 164.
+    const int x = 23 + int(std::lround(141 * pos));
+    const QImage image = a->Gauge()->grab().toImage();
+    QCOMPARE(image.pixelColor(x, 1), Red);
+    QCOMPARE(image.pixelColor(x - 2, 14), Red);
+    QCOMPARE(image.pixelColor(x - 3, 1), White);
+}
+
+void TestPXAnalogDisp::receivedValueMovesNeedleAtRefresh()
+{
+    TPXAnalogDisp* a = NewGauge();
+    a->SetSource("#5*2");
+    a->SetShowNumeric(true);
+    a->SetUnitText("V");
+    a->SetShowUnit(true);
+    BindAll();
+    QVERIFY(Terminal->DecodeFrame("#5F30;", nullptr, true));
+    QCOMPARE(a->Gauge()->DisplayPos(), 0.0);
+    Terminal->RefreshTick();
+    QCOMPARE(a->Gauge()->DisplayPos(), 0.6);
+    QCOMPARE(a->InValue()->text(), QString("60V"));
+    QVERIFY(Terminal->DecodeFrame("#5F1,234;", nullptr, true));
+    Terminal->RefreshTick();
+    QCOMPARE(a->InValue()->text(), QString("2.46V"));
+    // "Clear values" takes the needle back to the start.
+    ResetAllValues();
+    QCOMPARE(a->Gauge()->DisplayPos(), 0.0);
+    QCOMPARE(a->InValue()->text(), QString("0V"));
+}
+
+void TestPXAnalogDisp::sliderDrag_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("move");
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<QString>("frame"); // empty: nothing sent
+    QTest::addColumn<double>("handle");
+    // Horizontal gauge 188 × 28, scale from x 23 to 164; vertical 28 × 188,
+    // scale from y 164 (start) up to 23.
+    QTest::newRow("click in the middle")
+        << false << QPoint(93, 14) << QPoint(93, 14) << QPoint(93, 14) << "#7F50;" << 0.5;
+    QTest::newRow("drag beyond the end")
+        << false << QPoint(30, 14) << QPoint(120, 20) << QPoint(300, 14) << "#7F100;" << 1.0;
+    QTest::newRow("drag before the start")
+        << false << QPoint(120, 14) << QPoint(60, 14) << QPoint(-40, 14) << "#7F0;" << 0.0;
+    QTest::newRow("release on the bottom edge")
+        << false << QPoint(30, 14) << QPoint(60, 14) << QPoint(120, 28) << "#7F70;" << 0.7;
+    QTest::newRow("release above cancels")
+        << false << QPoint(30, 14) << QPoint(120, 14) << QPoint(120, -1) << "" << 0.0;
+    QTest::newRow("release below cancels")
+        << false << QPoint(30, 14) << QPoint(120, 14) << QPoint(120, 29) << "" << 0.0;
+    QTest::newRow("vertical middle")
+        << true << QPoint(14, 94) << QPoint(14, 94) << QPoint(14, 94) << "#7F50;" << 0.5;
+    QTest::newRow("vertical up to the end")
+        << true << QPoint(14, 150) << QPoint(10, 60) << QPoint(28, -30) << "#7F100;" << 1.0;
+    QTest::newRow("vertical release on the right edge")
+        << true << QPoint(14, 150) << QPoint(10, 60) << QPoint(28, 50) << "#7F80;" << 0.8;
+    QTest::newRow("vertical release left cancels")
+        << true << QPoint(14, 150) << QPoint(14, 50) << QPoint(-1, 50) << "" << 0.0;
+    QTest::newRow("vertical release right cancels")
+        << true << QPoint(14, 150) << QPoint(14, 50) << QPoint(29, 50) << "" << 0.0;
+}
+
+void TestPXAnalogDisp::sliderDrag()
+{
+    QFETCH(bool, vertical);
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, move);
+    QFETCH(QPoint, release);
+    QFETCH(QString, frame);
+    QFETCH(double, handle);
+
+    TPXAnalogDisp* a = NewSlider("#7");
+    a->SetVertical(vertical);
+    TAnalogDisp* g = a->Gauge();
+    QCOMPARE(g->size(), vertical ? QSize(28, 188) : QSize(188, 28));
+
+    QTest::mousePress(g, Qt::LeftButton, {}, press);
+    QVERIFY(g->Dragging());
+    QCOMPARE(g->SliderPos(), g->PointerPos(press));
+    QTest::mouseMove(g, move);
+    QCOMPARE(g->SliderPos(), g->PointerPos(move));
+    QVERIFY(Port->Sent.isEmpty()); // nothing goes out before the release
+    QTest::mouseRelease(g, Qt::LeftButton, {}, release);
+    QVERIFY(!g->Dragging());
+    QCOMPARE(Port->Sent, frame.isEmpty() ? QStringList() : QStringList{frame});
+    QCOMPARE(g->SliderPos(), handle);
+    QCOMPARE(a->Output()->Value.load(), frame.isEmpty() ? 0.0 : handle * 100);
+    if (frame.isEmpty())
+        QVERIFY(a->findChildren<TAnim*>().isEmpty());
+    else
+        QCOMPARE(IndicatorColor(*a), Green);
+}
+
+void TestPXAnalogDisp::sliderStepsSendMultiples()
+{
+    TPXAnalogDisp* a = NewSlider("#7");
+    TAnalogDisp* g = a->Gauge();
+    QCOMPARE(a->SliderSteps(), 20);
+    for (int x = -5; x <= g->width() + 5; ++x) {
+        QTest::mousePress(g, Qt::LeftButton, {}, QPoint(x, 10));
+        QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(x, 10));
+    }
+    QCOMPARE(Port->Sent.size(), qsizetype(g->width() + 11));
+    QSet<double> values;
+    for (const QString& frame : std::as_const(Port->Sent)) {
+        QVERIFY(frame.startsWith("#7F") && frame.endsWith(';'));
+        const double v = FrameNumber(frame);
+        QVERIFY2(std::fmod(v, 5.0) == 0.0, qPrintable(frame));
+        values.insert(v);
+    }
+    // Every step of the way is reachable.
+    QCOMPARE(values.size(), qsizetype(21));
+    QVERIFY(values.contains(0.0) && values.contains(100.0));
+
+    // Other limits and steps: 4 steps on -1 .. 1.
+    Port->Sent.clear();
+    a->SetMinScale(-1);
+    a->SetMaxScale(1);
+    a->SetSliderSteps(4);
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(23 + 141 * 3 / 4, 10));
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(23 + 141 / 4 + 10, 10));
+    QCOMPARE(Port->Sent, (QStringList{"#7F0.5;", "#7F-0.5;"}));
+}
+
+void TestPXAnalogDisp::sliderWithoutSteps()
+{
+    TPXAnalogDisp* a = NewSlider("#7");
+    a->SetSliderSteps(0);
+    TAnalogDisp* g = a->Gauge();
+    // One pixel after the start: a value between two steps of 5.
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(24, 10));
+    QCOMPARE(Port->Sent.size(), qsizetype(1));
+    const double v = FrameNumber(Port->Sent.front());
+    QVERIFY2(v > 0.5 && v < 1.0, qPrintable(Port->Sent.front()));
+    QCOMPARE(g->SliderPos(), 1.0 / 141);
+}
+
+void TestPXAnalogDisp::sliderIgnoresOtherButtonsAndInputMode()
+{
+    TPXAnalogDisp* a = NewSlider("#7");
+    TAnalogDisp* g = a->Gauge();
+    QTest::mousePress(g, Qt::RightButton, {}, QPoint(100, 10));
+    QVERIFY(!g->Dragging());
+    QCOMPARE(g->SliderPos(), 0.0);
+    QTest::mouseRelease(g, Qt::RightButton, {}, QPoint(100, 10));
+    QVERIFY(Port->Sent.isEmpty());
+
+    // In input mode the gauge only shows.
+    a->SetMode(TAnalogDisp::ModeIn);
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(100, 10));
+    QVERIFY(!g->Dragging());
+    QCOMPARE(g->SliderPos(), 0.0);
+    QVERIFY(Port->Sent.isEmpty());
+
+    // Input and output: the handle works as in output mode.
+    a->SetMode(TAnalogDisp::ModeInOut);
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(93, 10));
+    QCOMPARE(Port->Sent, QStringList{"#7F50;"});
+}
+
+void TestPXAnalogDisp::sendOutcome_data()
+{
+    QTest::addColumn<QString>("outSource");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<double>("limit"); // the scale runs from -limit to limit
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QColor>("indicator");
+    QTest::newRow("sent") << "#60" << true << false << 100.0 << "#60F50;" << Green;
+    QTest::newRow("not connected") << "#60" << false << false << 100.0 << "" << Yellow;
+    QTest::newRow("filtered by the port") << "#60" << true << true << 100.0 << "" << Yellow;
+    QTest::newRow("output needs one channel") << "#60+1" << true << false << 100.0 << "" << Red;
+    QTest::newRow("no output formula") << "" << true << false << 100.0 << "" << Red;
+    QTest::newRow("limits beyond the number range") << "#60" << true << false << 1e308 << "" << Red;
+}
+
+void TestPXAnalogDisp::sendOutcome()
+{
+    QFETCH(QString, outSource);
+    QFETCH(bool, connected);
+    QFETCH(bool, filtered);
+    QFETCH(double, limit);
+    QFETCH(QString, frame);
+    QFETCH(QColor, indicator);
+
+    if (filtered) {
+        Port->filterActive = true;
+        Port->FilterLow = 100;
+        Port->FilterHigh = 200;
+    }
+    TPXAnalogDisp* a = NewSlider(outSource);
+    a->SetMinScale(-limit);
+    a->SetMaxScale(limit);
+    if (!connected)
+        Terminal->Disconnect();
+    // Three quarters along the scale from 23 to 164.
+    QTest::mouseClick(a->Gauge(), Qt::LeftButton, {}, QPoint(128, 10));
+    QCOMPARE(Port->Sent, frame.isEmpty() ? QStringList() : QStringList{frame});
+    QCOMPARE(IndicatorColor(*a), indicator);
+    QCOMPARE(a->Gauge()->SliderPos(), 0.75);
+    // The value is taken whatever became of the frame.
+    if (limit == 100.0)
+        QCOMPARE(a->Output()->Value.load(), 50.0);
+}
+
+void TestPXAnalogDisp::outputReadoutFollowsDrag()
+{
+    TPXAnalogDisp* a = NewSlider("#7");
+    a->SetShowNumeric(true);
+    a->SetUnitText("V");
+    a->SetShowUnit(true);
+    a->SetFixedDecimals(true);
+    a->SetDecimals(1);
+    QVERIFY(a->OutValue()->isVisibleTo(a));
+    QVERIFY(!a->InValue()->isVisibleTo(a));
+    QCOMPARE(a->OutValue()->text(), QString("0.0V"));
+    TAnalogDisp* g = a->Gauge();
+    const QPoint middle(23 + 141 / 2, g->height() / 2);
+    QTest::mousePress(g, Qt::LeftButton, {}, middle);
+    QCOMPARE(a->OutValue()->text(), QString("50.0V"));
+    QTest::mouseMove(g, QPoint(g->width() + 20, 5));
+    QCOMPARE(a->OutValue()->text(), QString("100.0V"));
+    // Cancelled: the read-out and the handle show the last sent value again.
+    QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(100, -20));
+    QCOMPARE(a->OutValue()->text(), QString("0.0V"));
+    QCOMPARE(g->SliderPos(), 0.0);
+    QVERIFY(Port->Sent.isEmpty());
+    QTest::mouseClick(g, Qt::LeftButton, {}, middle);
+    QCOMPARE(a->OutValue()->text(), QString("50.0V"));
+    QCOMPARE(Port->Sent, QStringList{"#7F50;"});
+}
+
+void TestPXAnalogDisp::captions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QString>("inCaption"); // "-": hidden
+    QTest::addColumn<QString>("outCaption");
+    QTest::addColumn<bool>("values");
+    // Name T, formula #5, output name S, output formula #7, unit V.
+    QTest::newRow("nothing shown") << 0 << QStringList{} << "-"
+                                   << "-" << false;
+    QTest::newRow("name") << 0 << QStringList{"showName"} << "T"
+                          << "-" << false;
+    QTest::newRow("name, unit, formula")
+        << 0 << QStringList{"showName", "showUnit", "showSource"} << "T in V=#5"
+        << "-" << false;
+    QTest::newRow("unit moves to the value")
+        << 0 << QStringList{"showName", "showUnit", "showSource", "showNumeric"} << "T=#5="
+        << "-" << true;
+    QTest::newRow("numeric alone") << 0 << QStringList{"showNumeric"} << ""
+                                   << "-" << true;
+    QTest::newRow("unit alone") << 0 << QStringList{"showUnit"} << " in V"
+                                << "-" << false;
+    QTest::newRow("output") << 1 << QStringList{"showOutName", "showOutSource", "showName"} << "-"
+                            << "S->#7" << false;
+    QTest::newRow("output numeric") << 1 << QStringList{"showOutName", "showNumeric"} << "-"
+                                    << "S=" << true;
+    QTest::newRow("output unit alone") << 1 << QStringList{"showUnit"} << "-"
+                                       << " in V" << false;
+    QTest::newRow("both") << 2 << QStringList{"showName", "showOutSource", "showNumeric"} << "T="
+                          << "->#7=" << true;
+    QTest::newRow("both, unit shows only the input caption")
+        << 2 << QStringList{"showUnit"} << " in V"
+        << "-" << false;
+}
+
+void TestPXAnalogDisp::captions()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, flags);
+    QFETCH(QString, inCaption);
+    QFETCH(QString, outCaption);
+    QFETCH(bool, values);
+
+    TPXAnalogDisp* a = NewGauge();
+    a->SetName("T");
+    a->SetSource("#5");
+    a->SetOutName("S");
+    a->SetOutSource("#7");
+    a->SetUnitText("V");
+    a->SetMode(mode);
+    for (const QString& flag : flags)
+        (a->*Flags().at(flag))(true);
+
+    const auto shown = [a](QLabel* label) {
+        return label->isVisibleTo(a);
+    };
+    QCOMPARE(shown(a->InCaption()) ? a->InCaption()->text() : QString("-"), inCaption);
+    QCOMPARE(shown(a->OutCaption()) ? a->OutCaption()->text() : QString("-"), outCaption);
+    QCOMPARE(shown(a->InValue()), values && mode != TAnalogDisp::ModeOut);
+    QCOMPARE(shown(a->OutValue()), values && mode != TAnalogDisp::ModeIn);
+
+    // Captions stack from the top; the gauge starts five pixels below them.
+    const int h = QFontMetrics(a->InCaption()->font()).height();
+    const int lines = int(shown(a->InCaption())) + int(shown(a->OutCaption()));
+    QCOMPARE(a->CaptionBlockHeight(), lines * h);
+    QCOMPARE(a->Gauge()->y(), lines ? 6 + lines * h + 5 : 6);
+    if (shown(a->OutCaption()))
+        QCOMPARE(a->OutCaption()->geometry().topLeft(),
+                 QPoint(11, 9 + (shown(a->InCaption()) ? h : 0)));
+    // A read-out starts where its caption ends and reaches the right margin.
+    for (auto [caption, value] :
+         {std::pair{a->InCaption(), a->InValue()}, std::pair{a->OutCaption(), a->OutValue()}}) {
+        if (!shown(value))
+            continue;
+        QCOMPARE(value->x(), caption->x() + caption->width());
+        QCOMPARE(value->x() + value->width(), a->width() - 6 - 5);
+        QCOMPARE(value->y(), caption->y());
+    }
+}
+
+void TestPXAnalogDisp::scaleLabelTexts_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("fixed");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("default") << 0.0 << 100.0 << 4 << 2 << false
+                             << QStringList{"0", "25", "50", "75", "100"};
+    QTest::newRow("around zero") << -1.0 << 1.0 << 4 << 2 << false
+                                 << QStringList{"-1", "-0.5", "0", "0.5", "1"};
+    QTest::newRow("thirds cut, not rounded")
+        << 0.0 << 2.0 << 3 << 2 << false << QStringList{"0", "0.66", "1.33", "2"};
+    QTest::newRow("fixed decimals")
+        << 0.0 << 1.0 << 2 << 1 << true << QStringList{"0.0", "0.5", "1.0"};
+    QTest::newRow("no divisions become one")
+        << 0.0 << 100.0 << 0 << 2 << false << QStringList{"0", "100"};
+    QTest::newRow("scale without extent")
+        << 5.0 << 5.0 << 2 << 2 << false << QStringList{"5", "5", "5"};
+}
+
+void TestPXAnalogDisp::scaleLabelTexts()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(int, spacing);
+    QFETCH(int, decimals);
+    QFETCH(bool, fixed);
+    QFETCH(QStringList, texts);
+
+    TPXAnalogDisp* a = NewGauge();
+    a->SetWidth(600);
+    a->SetScaleLabeling(true);
+    a->SetMinScale(min);
+    a->SetMaxScale(max);
+    a->SetSpacing(spacing);
+    a->SetDecimals(decimals);
+    a->SetFixedDecimals(fixed);
+    QCOMPARE(a->ScaleLabels().size(), size_t(texts.size()));
+    QCOMPARE(VisibleTexts(*a), texts);
+    // Each label stands centred under its main mark, right below the gauge.
+    const TAnalogDisp* g = a->Gauge();
+    const int n = int(texts.size()) - 1;
+    const int length = g->ScaleEnd - g->ScaleStart;
+    for (int i = 0; i <= n; ++i) {
+        const QLabel* label = a->ScaleLabels()[size_t(i)];
+        const int mark = g->x() + g->ScaleStart + length * i / n;
+        QVERIFY(std::abs(label->geometry().center().x() - mark) <= 1);
+        QCOMPARE(label->y(), g->y() + g->height());
+    }
+    // The labels go with the option.
+    a->SetScaleLabeling(false);
+    QVERIFY(VisibleTexts(*a).isEmpty());
+}
+
+void TestPXAnalogDisp::narrowScaleHidesMiddleLabels_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("horizontal") << false;
+    QTest::newRow("vertical") << true;
+}
+
+void TestPXAnalogDisp::narrowScaleHidesMiddleLabels()
+{
+    QFETCH(bool, vertical);
+    TPXAnalogDisp* a = NewGauge();
+    a->SetVertical(vertical);
+    a->SetScaleLabeling(true);
+    const auto setLength = [&](int n) {
+        vertical ? a->SetHeight(n) : a->SetWidth(n);
+    };
+    setLength(500);
+    QCOMPARE(VisibleTexts(*a), (QStringList{"0", "25", "50", "75", "100"}));
+
+    qsizetype before = 5;
+    bool sawHalf = false;
+    for (int n = 500; n >= 30; n -= 2) {
+        setLength(n);
+        const QStringList texts = VisibleTexts(*a);
+        const QString at = QString("length %1: %2").arg(n).arg(texts.join(' '));
+        // The ends always stay; the middle ones go first, never to come back.
+        QVERIFY2(texts.first() == "0" && texts.last() == "100", qPrintable(at));
+        QVERIFY2(texts.size() <= before, qPrintable(at));
+        before = texts.size();
+        sawHalf = sawHalf || texts == QStringList{"0", "50", "100"};
+        // Shown labels never touch one another, but for the end value,
+        // which stays even where there is no room left for it.
+        QList<QRect> boxes;
+        for (const QLabel* label : a->ScaleLabels())
+            if (!label->isHidden())
+                boxes << label->geometry();
+        for (qsizetype i = 1; i + 1 < boxes.size(); ++i)
+            QVERIFY2(!boxes[i - 1].intersects(boxes[i]), qPrintable(at));
+    }
+    QVERIFY(sawHalf);
+    QCOMPARE(VisibleTexts(*a), (QStringList{"0", "100"}));
+}
+
+void TestPXAnalogDisp::optionKeepsGaugeSize_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("captionLines"); // the instrument grows by these and 5 pixels
+    QTest::addColumn<bool>("labelRow");    // ... or by a row of scale labels
+    QTest::addColumn<bool>("labelColumn"); // ... or by a column of them and 5 pixels
+    QTest::newRow("labels below a horizontal scale")
+        << false << 0 << "scaleLabeling" << 0 << true << false;
+    QTest::newRow("labels beside a vertical scale")
+        << true << 0 << "scaleLabeling" << 0 << false << true;
+    QTest::newRow("name caption") << false << 0 << "showName" << 1 << false << false;
+    QTest::newRow("name caption, vertical") << true << 0 << "showName" << 1 << false << false;
+    QTest::newRow("read-out in input mode") << false << 0 << "showNumeric" << 1 << false << false;
+    QTest::newRow("read-outs in both modes") << false << 2 << "showNumeric" << 2 << false << false;
+    QTest::newRow("output name in input mode")
+        << false << 0 << "showOutName" << 0 << false << false;
+    QTest::newRow("output name in output mode")
+        << false << 1 << "showOutName" << 1 << false << false;
+}
+
+void TestPXAnalogDisp::optionKeepsGaugeSize()
+{
+    QFETCH(bool, vertical);
+    QFETCH(int, mode);
+    QFETCH(QString, flag);
+    QFETCH(int, captionLines);
+    QFETCH(bool, labelRow);
+    QFETCH(bool, labelColumn);
+
+    TPXAnalogDisp* a = NewGauge();
+    a->SetName("Tank");
+    a->SetOutName("Valve");
+    a->SetMode(mode);
+    a->SetVertical(vertical);
+    const QSize gauge = a->Gauge()->size();
+    const QSize size = a->size();
+    (a->*Flags().at(flag))(true);
+
+    const int h = QFontMetrics(a->InCaption()->font()).height();
+    int widest = 0;
+    for (const QLabel* label : a->ScaleLabels())
+        if (!label->isHidden())
+            widest = std::max(widest, label->width());
+    const int taller = (captionLines ? captionLines * h + 5 : 0) + (labelRow ? h : 0);
+    const int wider = labelColumn ? widest + 5 : 0;
+    QCOMPARE(a->Gauge()->size(), gauge);
+    QCOMPARE(a->size(), size + QSize(wider, taller));
+
+    // Switching it off again gives the old size back.
+    (a->*Flags().at(flag))(false);
+    QCOMPARE(a->size(), size);
+    QCOMPARE(a->Gauge()->size(), gauge);
+}
+
+void TestPXAnalogDisp::orientationTurn()
+{
+    TPXAnalogDisp* a = NewGauge();
+    a->setGeometry(30, 40, 300, 60);
+    QCOMPARE(a->Gauge()->size(), QSize(288, 48));
+    a->SetVertical(true);
+    // The gauge turns by a quarter.
+    QCOMPARE(a->geometry(), QRect(30, 40, 60, 300));
+    QCOMPARE(a->Gauge()->size(), QSize(48, 288));
+    QCOMPARE(a->Gauge()->ScaleStart, 36);
+    QCOMPARE(a->Gauge()->ScaleEnd, 252);
+    // The same orientation again changes nothing.
+    a->SetHeight(320);
+    a->SetVertical(true);
+    QCOMPARE(a->size(), QSize(60, 320));
+    a->SetVertical(false);
+    QCOMPARE(a->size(), QSize(320, 60));
+    QCOMPARE(a->Gauge()->size(), QSize(308, 48));
+
+    // With a caption the block stays on top; with scale labels their row
+    // comes on top as well.
+    a->SetName("Flow");
+    a->SetShowName(true);
+    a->SetScaleLabeling(true);
+    const int h = QFontMetrics(a->InCaption()->font()).height();
+    const QSize gauge = a->Gauge()->size();
+    QCOMPARE(gauge, QSize(308, 48));
+    int widest = 0;
+    for (const QLabel* label : a->ScaleLabels())
+        widest = std::max(widest, label->width());
+    a->SetVertical(true);
+    QCOMPARE(a->size(), QSize(12 + 48 + widest, 12 + h + 308));
+    const QSize turned = a->Gauge()->size();
+    a->SetVertical(false);
+    QCOMPARE(a->size(), QSize(12 + turned.height(), 12 + h + turned.width() + h));
+}
+
+void TestPXAnalogDisp::loadingKeepsStoredSize()
+{
+    // Options read after the size must not resize the loaded instrument.
+    QByteArray text = "PXANALOGDISP\n"
+                      "size x=150 y=260\n"
+                      "denom \"Level\"\n"
+                      "orientation vert\n"
+                      "showName true\n"
+                      "showNumeric true\n"
+                      "scaleLabeling true\n";
+    QBuffer file(&text);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TFileLoad::Main().LoadFromDevice(file);
+    QCOMPARE(Sheet->Instruments.size(), size_t(2));
+    auto* a = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments.front());
+    QVERIFY(a);
+    QCOMPARE(a->size(), QSize(150, 260));
+    QVERIFY(a->Vertical());
+    QVERIFY(a->ScaleLabeling());
+    QCOMPARE(a->InCaption()->text(), QString("Level="));
+    // The parts fit the stored size.
+    const int h = QFontMetrics(a->InCaption()->font()).height();
+    QCOMPARE(a->Gauge()->geometry().top(), 6 + h + 5);
+    QCOMPARE(a->Gauge()->geometry().bottom(), 260 - 6 - 1);
+}
+
+void TestPXAnalogDisp::fileSetRoundTrip()
+{
+    TFLSetOf<TPXElement>* set = TPXAnalogDisp::KindFileSet();
+    QVERIFY(set);
+    TPXAnalogDisp* a = NewGauge();
+    a->SetName("Pressure");
+    a->SetOutName("Pump");
+    a->SetSource("#5/10");
+    a->SetOutSource("#8");
+    a->SetUnitText("bar");
+    a->SetShowName(true);
+    a->SetShowOutName(true);
+    a->SetShowSource(true);
+    a->SetShowOutSource(true);
+    a->SetShowUnit(true);
+    a->SetMode(TAnalogDisp::ModeInOut);
+    a->SetVertical(true);
+    a->SetShowNumeric(true);
+    a->SetScaleLabeling(true);
+    a->setGeometry(12, 34, 140, 320);
+    a->SetDecimals(1);
+    a->SetFixedDecimals(true);
+    a->SetMinScale(-2.5);
+    a->SetMaxScale(7.5);
+    a->SetSpacing(5);
+    a->SetSubSpacing(2);
+    a->SetThickness(4);
+    a->SetSubThickness(1.5);
+    a->SetSliderSteps(10);
+    TFontSpec font = a->Font();
+    font.Size = 11;
+    font.Bold = true;
+    a->SetFont(font);
+    a->SetBackColor(0x00C0FFC0);
+    a->SetScaleBackColor(0x00E0E0FF);
+    a->SetNeedleColor(0x00FF0000);
+    a->SetScaleColor(0x00404040);
+    a->SetFrameColor(0x00000080);
+    a->SetFrameWidth(3);
+    const QSize gauge = a->Gauge()->size();
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TFileLoad& loader = TFileLoad::Main();
+    const auto savedWriter = loader.OnWriteProject;
+    const std::string savedName = loader.ProjectFileName;
+    loader.ProjectFileName = QDir(dir.path()).filePath("gauge.plex").toStdString();
+    loader.OnWriteProject = [&](TFLWriter& w) {
+        for (TPXElement* e : Sheet->Instruments)
+            if (!e->IsAttached)
+                w.Write(e->FileSet, *e);
+    };
+    const bool saved = loader.SaveToFile();
+    loader.OnWriteProject = savedWriter;
+    QVERIFY(saved);
+
+    QFile file(QString::fromStdString(loader.ProjectFileName));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    QStringList keys;
+    for (const QString& line : lines.mid(1))
+        keys << line.section(' ', 0, 0);
+    // Only the host is written; its child goes with it.
+    QCOMPARE(lines.value(0), QString("PXANALOGDISP"));
+    QCOMPARE(keys, (QStringList{"denom",         "outDenom",      "source",      "outSource",
+                                "unit",          "showName",      "showOutName", "showSource",
+                                "showOutSource", "showUnit",      "mode",        "orientation",
+                                "showNumeric",   "scaleLabeling", "position",    "size",
+                                "decimal",       "fixedDecimal",  "minScale",    "maxScale",
+                                "spacing",       "subspacing",    "thickness",   "subThickness",
+                                "slideSpacing",  "font",          "bckGndColor", "scaleBckGndColor",
+                                "needleColor",   "scaleColor",    "frameColor",  "framewidth"}));
+    QVERIFY(lines.contains("mode inOut"));
+    QVERIFY(lines.contains("orientation vert"));
+
+    delete a;
+    QVERIFY(Sheet->Instruments.empty());
+    QVERIFY(loader.LoadFromFile());
+    loader.ProjectFileName = savedName;
+    QCOMPARE(Sheet->Instruments.size(), size_t(2));
+    auto* c = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments.front());
+    QVERIFY(c);
+    QCOMPARE(c->Name(), QString("Pressure"));
+    QCOMPARE(c->OutName(), QString("Pump"));
+    QCOMPARE(c->Source(), QString("#5/10"));
+    QCOMPARE(c->OutSource(), QString("#8"));
+    QCOMPARE(c->Output()->Source(), QString("#8"));
+    QCOMPARE(c->UnitText(), QString("bar"));
+    QVERIFY(c->ShowName() && c->ShowOutName() && c->ShowSource() && c->ShowOutSource());
+    QVERIFY(c->ShowUnit() && c->ShowNumeric() && c->ScaleLabeling());
+    QCOMPARE(c->Mode(), int32_t(TAnalogDisp::ModeInOut));
+    QVERIFY(c->Vertical());
+    QCOMPARE(c->geometry(), QRect(12, 34, 140, 320));
+    QCOMPARE(c->Decimals(), 1);
+    QVERIFY(c->FixedDecimals());
+    QCOMPARE(c->MinScale(), -2.5);
+    QCOMPARE(c->MaxScale(), 7.5);
+    QCOMPARE(c->Spacing(), 5);
+    QCOMPARE(c->SubSpacing(), 2);
+    QCOMPARE(c->Thickness(), 4.0);
+    QCOMPARE(c->SubThickness(), 1.5);
+    QCOMPARE(c->SliderSteps(), 10);
+    QCOMPARE(c->Font(), font);
+    QVERIFY(c->ScaleLabels().front()->font().bold());
+    QCOMPARE(c->GetBackColor(), TColor(0x00C0FFC0));
+    QCOMPARE(c->ScaleBackColor(), TColor(0x00E0E0FF));
+    QCOMPARE(c->NeedleColor(), TColor(0x00FF0000));
+    QCOMPARE(c->ScaleColor(), TColor(0x00404040));
+    QCOMPARE(c->FrameColor, TColor(0x00000080));
+    QCOMPARE(c->FrameWidth, 3);
+    QCOMPARE(c->Gauge()->size(), gauge);
+    QCOMPARE(VisibleTexts(*c).first(), QString("-2.5"));
+    QCOMPARE(VisibleTexts(*c).last(), QString("7.5"));
+    QCOMPARE(c->InCaption()->text(), QString("Pressure=#5/10="));
+    QCOMPARE(c->OutCaption()->text(), QString("Pump->#8="));
+}
+
+void TestPXAnalogDisp::duplicate()
+{
+    TPXAnalogDisp* a = NewGauge();
+    a->setGeometry(50, 60, 260, 70);
+    a->SetMode(TAnalogDisp::ModeOut);
+    a->SetOutSource("#9");
+    a->SetShowOutSource(true);
+    a->SetMaxScale(10);
+    a->Duplicate();
+    QCOMPARE(Sheet->Instruments.size(), size_t(4));
+    auto* copy = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments[2]);
+    QVERIFY(copy && copy != a);
+    QVERIFY(copy->Output() != a->Output());
+    QCOMPARE(copy->geometry(), QRect(QPoint(0, 0), a->size()));
+    QCOMPARE(copy->Mode(), int32_t(TAnalogDisp::ModeOut));
+    QCOMPARE(copy->OutSource(), QString("#9"));
+    QCOMPARE(copy->MaxScale(), 10.0);
+    QCOMPARE(copy->Gauge()->size(), a->Gauge()->size());
+    // Both outputs bind to their own channel.
+    BindAll();
+    QCOMPARE(copy->Output()->OutChannel, 9);
+    QCOMPARE(a->Output()->OutChannel, 9);
+}
+
+void TestPXAnalogDisp::formulaState_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("outSource");
+    QTest::addColumn<TColor>("pen");
+    const TColor ok = FormulaOkColor;
+    const TColor empty = FormulaEmptyColor;
+    const TColor bad = FormulaInvalidColor;
+    QTest::newRow("input valid") << 0 << "#5"
+                                 << "#7+1" << ok;
+    QTest::newRow("input empty") << 0 << ""
+                                 << "#7" << empty;
+    QTest::newRow("input invalid") << 0 << "#5+"
+                                   << "#7" << bad;
+    QTest::newRow("output valid") << 1 << "#5+"
+                                  << "#7" << ok;
+    QTest::newRow("output empty") << 1 << "#5"
+                                  << "" << empty;
+    QTest::newRow("output with a sum") << 1 << "#5"
+                                       << "#7+1" << bad;
+    QTest::newRow("both empty") << 2 << ""
+                                << "" << empty;
+    QTest::newRow("both valid") << 2 << "#5"
+                                << "#7" << ok;
+    QTest::newRow("input valid, output empty") << 2 << "#5*2"
+                                               << "" << ok;
+    QTest::newRow("input empty, output valid") << 2 << ""
+                                               << "#7" << ok;
+    QTest::newRow("output invalid") << 2 << "#5"
+                                    << "#7+1" << bad;
+    QTest::newRow("input invalid") << 2 << "#5+"
+                                   << "#7" << bad;
+}
+
+void TestPXAnalogDisp::formulaState()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, source);
+    QFETCH(QString, outSource);
+    QFETCH(TColor, pen);
+
+    TPXAnalogDisp* a = NewGauge();
+    a->SetMode(mode);
+    a->SetSource(source);
+    a->SetOutSource(outSource);
+    BindAll();
+    ShowFormulaStates();
+    QCOMPARE(a->Frame->PenColor, pen);
+    HideFormulaStates();
+    QCOMPARE(a->Frame->PenColor, a->FrameColor);
+}
+
+void TestPXAnalogDisp::listingFollowsMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inputRows");
+    QTest::addColumn<bool>("outputRows");
+    QTest::newRow("input") << 0 << true << false;
+    QTest::newRow("output") << 1 << false << true;
+    QTest::newRow("input and output") << 2 << true << true;
+}
+
+void TestPXAnalogDisp::listingFollowsMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, inputRows);
+    QFETCH(bool, outputRows);
+
+    QWidget window;
+    window.resize(1000, 720);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(600, 0, 400, 720);
+    auto* form = new TPropertyForm(&window);
+    form->Install(panel);
+    TPropertyEditor::InitPanel();
+    const auto dropPanel = qScopeGuard([] {
+        TPropertyEditor::InitPanel();
+        TPropertyEditor::PanelProperties = nullptr;
+        TPropertyEditor::PropertyForm = nullptr;
+    });
+    TPXAnalogDisp::BuildListing();
+    window.show();
+
+    TPXAnalogDisp* a = NewGauge();
+    TEEListing* listing = a->GetListing();
+    QVERIFY(listing);
+    const std::vector<TEEEintrag*>& rows = listing->Rows;
+    QCOMPARE(rows.size(), size_t(36));
+    const auto is = [&rows](size_t i, const std::type_info& kind) {
+        return typeid(*rows[i - 1]) == kind;
+    };
+    QVERIFY(is(3, typeid(TEEEZeichenUAuswahl)) && is(4, typeid(TEEEZeichenUAuswahl)));
+    QVERIFY(is(5, typeid(TEEEEingangUAuswahl)));
+    QVERIFY(is(6, typeid(TEEEAusgangUAuswahl)));
+    QVERIFY(is(9, typeid(TEEEAuswahlbox)) && is(10, typeid(TEEEAuswahlbox)));
+    QVERIFY(is(12, typeid(TEEEAuswahlFeld)) && is(13, typeid(TEEEAuswahlFeld)));
+    QVERIFY(is(20, typeid(TEEERealPaar)));
+    QVERIFY(is(22, typeid(TEEEIntDoppel)));
+    QVERIFY(is(23, typeid(TEEERealDoppel)));
+    QVERIFY(is(25, typeid(TEEEIntFeld)));
+    QVERIFY(is(27, typeid(TEEEFont)));
+    for (size_t colour = 28; colour <= 32; ++colour)
+        QVERIFY(is(colour, typeid(TEEEFarbe)));
+    QVERIFY(is(35, typeid(TEEEBeschreibung)));
+    for (size_t line : {2, 8, 11, 16, 19, 21, 24, 26, 34, 36})
+        QVERIFY2(is(line, typeid(TEEELinie)), QByteArray::number(qulonglong(line)).constData());
+    QCOMPARE(static_cast<TEEETitel*>(rows[0])->Title, QString("Analoganzeige/-schieber"));
+    TEEEintrag* name = rows[2];
+    TEEEintrag* outName = rows[3];
+    TEEEintrag* input = rows[4];
+    TEEEintrag* output = rows[5];
+    TEEEintrag* unit = rows[6];
+    TEEEintrag* steps = rows[24];
+    auto* modeBox = static_cast<TEEEAuswahlbox*>(rows[8]);
+
+    const auto check = [&](int m, bool in, bool out) {
+        QCOMPARE(modeBox->Box->currentIndex(), m);
+        QCOMPARE(name->isVisibleTo(form), in);
+        QCOMPARE(input->isVisibleTo(form), in);
+        QCOMPARE(outName->isVisibleTo(form), out);
+        QCOMPARE(output->isVisibleTo(form), out);
+        QCOMPARE(steps->isVisibleTo(form), out);
+        // The rows close up: below the title and its line, the unit row
+        // follows the shown name and formula rows.
+        const int above = 2 * (int(in) + int(out));
+        QCOMPARE(unit->y(), 40 + 1 + above * 40);
+    };
+
+    a->SetMode(mode);
+    TPropertyEditor::ShowListing(listing, a);
+    check(mode, inputRows, outputRows);
+
+    // Choosing another mode in the panel changes the instrument and the rows.
+    const int other = (mode + 1) % 3;
+    emit modeBox->Box->activated(other);
+    QCOMPARE(a->Mode(), other);
+    check(other, other != TAnalogDisp::ModeOut, other != TAnalogDisp::ModeIn);
+
+    // Turning the orientation in the panel shows the new size at once.
+    auto* orientation = static_cast<TEEEAuswahlbox*>(rows[9]);
+    auto* size = static_cast<TEEEIntPaar*>(rows[17]);
+    emit orientation->Box->activated(1);
+    QVERIFY(a->Vertical());
+    QCOMPARE(size->Edit1->text(), QString::number(a->width()));
+    QCOMPARE(size->Edit2->text(), QString::number(a->height()));
+    QVERIFY(a->height() > a->width());
+
+    // So does an option that makes room for scale numbers.
+    const int narrow = a->width();
+    auto* labeling = static_cast<TEEEAuswahlFeld*>(rows[12]);
+    QTest::mouseClick(labeling->Check, Qt::LeftButton);
+    QVERIFY(a->ScaleLabeling());
+    QVERIFY(a->width() > narrow);
+    QCOMPARE(size->Edit1->text(), QString::number(a->width()));
+
+    // A language change rebuilds the same rows with the new texts; the rows
+    // that follow the mode stay as they are.
+    TPropertyEditor::ClosePanel();
+    TLangTexts::SetCurrent(TLangCode::En);
+    const auto german = qScopeGuard([] { TLangTexts::SetCurrent(TLangCode::De); });
+    TPXAnalogDisp::BuildListing();
+    TPropertyEditor::ShowListing(listing, a);
+    QCOMPARE(a->GetListing(), listing);
+    QCOMPARE(listing->Rows.size(), size_t(36));
+    QCOMPARE(static_cast<TEEETitel*>(rows[0])->Title, QString("Analog display/slider"));
+    QCOMPARE(modeBox->Box->itemText(2), QString("Input and output"));
+    check(other, other != TAnalogDisp::ModeOut, other != TAnalogDisp::ModeIn);
+}
+
+void TestPXAnalogDisp::pictures()
+{
+    // Every mode in both orientations with captions, read-outs and scale
+    // numbers, for a look by eye; the pixels checked are the frame and a mark.
+    const QString dir = QString(PLEXATO_BINARY_DIR) + "/shots";
+    QVERIFY(QDir().mkpath(dir));
+    const char* modes[] = {"in", "out", "inout"};
+    for (bool vertical : {false, true}) {
+        for (int mode = 0; mode < 3; ++mode) {
+            TPXAnalogDisp* a = NewGauge();
+            a->SetName("Tank");
+            a->SetOutName("Pump");
+            a->SetSource("#5");
+            a->SetOutSource("#7");
+            a->SetUnitText("cm");
+            a->SetMode(mode);
+            a->SetShowName(true);
+            a->SetShowOutName(true);
+            a->SetShowUnit(true);
+            a->SetShowNumeric(true);
+            if (vertical) {
+                a->SetVertical(true);
+                a->SetHeight(260);
+            } else {
+                a->SetWidth(320);
+                a->SetHeight(70);
+            }
+            a->SetScaleLabeling(true);
+            a->SetValue(62.5);
+            a->Refresh();
+            // The handle set at a quarter of the scale by a click.
+            TAnalogDisp* g = a->Gauge();
+            const int quarter = g->ScaleStart + (g->ScaleEnd - g->ScaleStart) / 4;
+            QTest::mouseClick(g, Qt::LeftButton, {},
+                              vertical
+                                  ? QPoint(g->width() / 2, g->ScaleEnd - (quarter - g->ScaleStart))
+                                  : QPoint(quarter, g->height() / 2));
+            QCOMPARE(a->Output()->Value.load(), mode == TAnalogDisp::ModeIn ? 0.0 : 25.0);
+            // Let the send indicator run out.
+            for (TAnim* anim : a->findChildren<TAnim*>())
+                for (int i = 0; i < TAnim::Steps; ++i)
+                    anim->Tick();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QImage image = a->grab().toImage();
+            QCOMPARE(image.pixelColor(2, 2), QColor(192, 192, 192));
+            const QString name =
+                QString("%1/analog_%2_%3.png").arg(dir, vertical ? "vert" : "horz", modes[mode]);
+            QVERIFY(image.save(name));
+            delete a;
+        }
+    }
+}
+
+PLEXATO_TEST_CLASS(TestPXAnalogDisp)
+#include "tst_uPXAnalogDisp.moc"
