@@ -512,6 +512,8 @@ void TPXAnalogDisp::Duplicate()
 
 TEEListing* TPXAnalogDisp::GetListing()
 {
+    if (!AnalogListing)
+        BuildListing();
     return AnalogListing;
 }
 

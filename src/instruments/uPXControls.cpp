@@ -644,9 +644,15 @@ void BuildPXKinds()
     InitFunctions();
     TInterpreter::Stack.Clear();
     for (TPXKind& kind : PXKinds()) {
-        if (kind.BuildListing)
-            kind.BuildListing();
         if (kind.BuildFileSet)
             kind.BuildFileSet();
+    }
+}
+
+void BuildPXListings()
+{
+    for (TPXKind& kind : PXKinds()) {
+        if (kind.BuildListing)
+            kind.BuildListing();
     }
 }

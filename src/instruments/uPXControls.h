@@ -349,6 +349,10 @@ std::vector<TPXKind>& PXKinds();
 bool RegisterPXKind(std::string_view setName, std::function<void()> buildListing,
                     std::function<void()> buildFileSet);
 // Empties the refresh list, fills the operator and function tables, empties
-// the interpreter's stack, then builds each kind's listing and file set, kind
-// by kind in table order.
+// the interpreter's stack, then builds each kind's file set in table order.
+// A kind's listing is built when an instrument of it first asks for one
+// (GetListing), which keeps start-up short however many kinds there are.
 void BuildPXKinds();
+// Builds or rebuilds every kind's listing in table order, in the current
+// language (a language change).
+void BuildPXListings();

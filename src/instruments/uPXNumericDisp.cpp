@@ -171,6 +171,8 @@ void TPXNumericDisp::Duplicate()
 
 TEEListing* TPXNumericDisp::GetListing()
 {
+    if (!NumericDispListing)
+        BuildListing();
     return NumericDispListing;
 }
 

@@ -279,6 +279,8 @@ void TPXNumericOut::Duplicate()
 
 TEEListing* TPXNumericOut::GetListing()
 {
+    if (!NumericOutListing)
+        BuildListing();
     return NumericOutListing;
 }
 

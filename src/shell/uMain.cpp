@@ -439,12 +439,27 @@ void TMainForm::SetLanguage(const QString& code)
                                                          : TLangCode::De);
     SetRibbonTexts();
     LayoutRibbon();
+    RebuildListings();
     SetFileHandlingTexts();
     if (InterfaceSheet)
         InterfaceSheet->LangUpdate();
     FFileHandling->LanguageChanged();
     if (FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)
         FFileHandling->UpdateTitle(false);
+}
+
+void TMainForm::RebuildListings()
+{
+    // The rows take their texts anew in place; a listing on show comes back
+    // with the object it showed.
+    TEEListing* shown = TPropertyEditor::ShownListing;
+    QObject* object = TPropertyEditor::CurrentObject;
+    const bool wasShown = TPropertyEditor::PanelShown();
+    TPropertyEditor::ClosePanel();
+    BuildPXListings();
+    TPropertyEditor::LanguageChanged();
+    if (wasShown && shown && object)
+        TPropertyEditor::ShowListing(shown, object);
 }
 
 void TMainForm::EvaluateCommandLine()

@@ -72,6 +72,10 @@ public:
     void ShowPage(int index);
     int ActivePage() const;
 
+    // Switches the interface to "de", "en" or "zh" (anything else: German):
+    // ribbon, property panel and file dialogs follow at once.
+    void SetLanguage(const QString& code);
+
     // The simulation commands of the Run page, as their buttons run them.
     void SimulateReceive();
     void SimulateSend();
@@ -185,7 +189,7 @@ private:
     void SetFileHandlingTexts();
     void InstallProjectWalk();
     void EvaluateCommandLine();
-    void SetLanguage(const QString& code);
+    void RebuildListings();
     QString AskOpenFile();
     QString AskSaveFile();
     void FillSerialDeviceChoices();

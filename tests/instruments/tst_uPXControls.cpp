@@ -669,15 +669,19 @@ void TestPXControls::kindRegistrationOrder()
     }
     QVERIFY(!RegisterPXKind("PXNOSUCHKIND", {}, {}));
     BuildPXKinds();
+    BuildPXListings();
     PXKinds() = saved;
 
     const QStringList order{"PXAnalogDisp",  "PXNumericDisp", "PXTimeChart", "PXXYChart",
                             "PXRemoteLabel", "PXStringSend",  "PXButton",    "PXLED",
                             "PXFileRec",     "PXPicture",     "PXSwitch",    "PXInOut",
                             "PXBarGraph",    "PXNumericOut"};
+    // Start-up makes the file sets only; the listings follow on demand.
     QStringList expected;
     for (const QString& tag : order)
-        expected << "L:" + tag << "F:" + tag;
+        expected << "F:" + tag;
+    for (const QString& tag : order)
+        expected << "L:" + tag;
     QCOMPARE(calls, expected);
     // The file sets come in the order of the project's set registry.
     for (size_t i = 0; i < saved.size(); ++i)

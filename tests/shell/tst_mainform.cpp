@@ -123,6 +123,7 @@ private slots:
     void compileStateCheckBox();
     void addMenuCreatesInstrument();
     void newcomerBuildsAndRunsASheet();
+    void languageSwitchRelabelsThePanel();
     void extrasMenu();
     void closingDisconnects();
     void screenshots();
@@ -569,6 +570,40 @@ void TestMainForm::newcomerBuildsAndRunsASheet()
     Form->Terminal().Disconnect();
     ClickTab(PageEdit);
     ClearSelection();
+    sheet->ClearInstruments();
+}
+
+// The panel follows a language switch in place and keeps showing the
+// instrument it showed, with its values.
+void TestMainForm::languageSwitchRelabelsThePanel()
+{
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    auto* display = static_cast<TPXNumericDisp*>(CreateNumericDisp(sheet));
+    display->SetSource("#5");
+    TPropertyEditor::ShowListing(display->GetListing(), display);
+    TEEListing* listing = TPropertyEditor::ShownListing;
+    QVERIFY(listing);
+    const std::vector<TEEEintrag*> rows = listing->Rows;
+    auto* title = qobject_cast<TEEETitel*>(rows.front());
+    QVERIFY(title);
+    auto* input = Form->PanelProperties->findChild<TEEEEingangUAuswahl*>();
+    QVERIFY(input);
+    QCOMPARE(title->Caption->text(), QString("Numerische Digitalanzeige"));
+
+    Form->SetLanguage("en");
+    QCOMPARE(TPropertyEditor::ShownListing, listing);
+    QCOMPARE(listing->Rows, rows);
+    QCOMPARE(title->Caption->text(), QString("Numeric Display"));
+    QCOMPARE(input->Label->text(), QString("Input"));
+    QVERIFY(TPropertyEditor::PanelShown());
+    QCOMPARE(TPropertyEditor::CurrentObject.data(), display);
+    QCOMPARE(input->Edit->text(), QString("#5"));
+
+    Form->SetLanguage("de");
+    QCOMPARE(title->Caption->text(), QString("Numerische Digitalanzeige"));
+    QCOMPARE(input->Label->text(), QString("Eingang"));
+    TPropertyEditor::ClosePanel();
     sheet->ClearInstruments();
 }
 
