@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -150,6 +151,8 @@ private slots:
     void formulaState();
     void listingFollowsMode_data();
     void listingFollowsMode();
+    void panelEditsTheGauge_data();
+    void panelEditsTheGauge();
     void pictures();
 
 private:
@@ -1238,6 +1241,163 @@ void TestPXAnalogDisp::listingFollowsMode()
     QCOMPARE(static_cast<TEEETitel*>(rows[0])->Title, QString("Analog display/slider"));
     QCOMPARE(modeBox->Box->itemText(2), QString("Input and output"));
     check(other, other != TAnalogDisp::ModeOut, other != TAnalogDisp::ModeIn);
+}
+
+// Every kind of row in the gauge's listing, driven with the mouse and keys as
+// a user does, must reach the instrument.
+void TestPXAnalogDisp::panelEditsTheGauge_data()
+{
+    QTest::addColumn<int>("row"); // 1-based, as listed
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("name") << 3 << "edit" << "Tank" << "name" << "Tank";
+    QTest::newRow("show name") << 3 << "check" << "" << "showName" << "1";
+    QTest::newRow("output name") << 4 << "edit" << "Pump" << "outName" << "Pump";
+    QTest::newRow("input formula") << 5 << "edit" << "#5*2" << "source" << "#5*2";
+    QTest::newRow("show input formula") << 5 << "check" << "" << "showSource" << "1";
+    QTest::newRow("output formula") << 6 << "edit" << "#7" << "outSource" << "#7";
+    QTest::newRow("show output formula") << 6 << "check" << "" << "showOutSource" << "1";
+    QTest::newRow("unit") << 7 << "edit" << "cm" << "unit" << "cm";
+    QTest::newRow("mode") << 9 << "box" << "0" << "mode" << "0";
+    QTest::newRow("orientation") << 10 << "box" << "1" << "vertical" << "1";
+    QTest::newRow("show numeric") << 12 << "check" << "" << "showNumeric" << "1";
+    QTest::newRow("scale labelling") << 13 << "check" << "" << "scaleLabeling" << "1";
+    QTest::newRow("decimals") << 14 << "edit" << "4" << "decimals" << "4";
+    QTest::newRow("fixed decimals") << 15 << "check" << "" << "fixedDecimals" << "1";
+    QTest::newRow("left") << 17 << "edit1" << "120" << "left" << "120";
+    QTest::newRow("height") << 18 << "edit2" << "90" << "height" << "90";
+    QTest::newRow("scale minimum") << 20 << "edit1" << "-2,5" << "min" << "-2.5";
+    QTest::newRow("scale maximum") << 20 << "edit2" << "250" << "max" << "250";
+    QTest::newRow("spacing") << 22 << "edit1" << "10" << "spacing" << "10";
+    QTest::newRow("subspacing") << 22 << "edit2" << "2" << "subSpacing" << "2";
+    QTest::newRow("thickness") << 23 << "edit1" << "4.5" << "thickness" << "4.5";
+    QTest::newRow("fine thickness") << 23 << "edit2" << "1" << "subThickness" << "1";
+    QTest::newRow("slider steps") << 25 << "edit" << "8" << "sliderSteps" << "8";
+    QTest::newRow("font face") << 27 << "face" << "DejaVu Serif" << "fontFace" << "DejaVu Serif";
+    QTest::newRow("font size") << 27 << "size" << "14" << "fontSize" << "14";
+    QTest::newRow("needle colour") << 28 << "edit" << "$00FF00" << "needle" << "ff00";
+    QTest::newRow("scale colour") << 29 << "edit" << "$808080" << "scale" << "808080";
+    QTest::newRow("background") << 30 << "edit" << "$C0FFC0" << "back" << "c0ffc0";
+    QTest::newRow("scale background") << 31 << "edit" << "$EEEEEE" << "scaleBack" << "eeeeee";
+    QTest::newRow("frame colour") << 32 << "edit" << "$000080" << "frame" << "80";
+    QTest::newRow("frame width") << 33 << "edit" << "3" << "frameWidth" << "3";
+}
+
+void TestPXAnalogDisp::panelEditsTheGauge()
+{
+    QFETCH(int, row);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, property);
+    QFETCH(QString, expected);
+
+    QWidget window;
+    window.resize(1000, 720);
+    auto* panel = new QWidget(&window);
+    panel->setGeometry(600, 0, 400, 720);
+    auto* form = new TPropertyForm(&window);
+    form->Install(panel);
+    TPropertyEditor::InitPanel();
+    const auto dropPanel = qScopeGuard([] {
+        TPropertyEditor::InitPanel();
+        TPropertyEditor::PanelProperties = nullptr;
+        TPropertyEditor::PropertyForm = nullptr;
+    });
+    window.show();
+
+    TPXAnalogDisp* a = NewGauge();
+    a->SetMode(TAnalogDisp::ModeInOut); // every row on show
+    TPropertyEditor::ShowListing(a->GetListing(), a);
+    TEEEintrag* entry = a->GetListing()->Rows.at(size_t(row - 1));
+    QVERIFY(entry->isVisible());
+
+    const auto type = [](QLineEdit* edit, const QString& text) {
+        QVERIFY(edit);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    QLineEdit* edit = nullptr;
+    if (auto* r = qobject_cast<TEEEZeichenUAuswahl*>(entry))
+        edit = r->Edit;
+    else if (auto* r = qobject_cast<TEEEEinfachFeld*>(entry))
+        edit = r->Edit;
+    else if (auto* r = qobject_cast<TEEEFarbe*>(entry))
+        edit = r->Edit;
+    if (control == "edit") {
+        type(edit, typed);
+    } else if (control == "edit1" || control == "edit2") {
+        const bool first = control == "edit1";
+        if (auto* r = qobject_cast<TEEEPaarFeld*>(entry))
+            type(first ? r->Edit1 : r->Edit2, typed);
+        else if (auto* r = qobject_cast<TEEEDoppelFeld*>(entry))
+            type(first ? r->Edit1 : r->Edit2, typed);
+        else
+            QFAIL("not a row with two fields");
+    } else if (control == "check") {
+        QCheckBox* check = nullptr;
+        if (auto* r = qobject_cast<TEEEZeichenUAuswahl*>(entry))
+            check = r->Check;
+        else if (auto* r = qobject_cast<TEEEAuswahlFeld*>(entry))
+            check = r->Check;
+        QVERIFY(check);
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    } else if (control == "box") {
+        auto* r = qobject_cast<TEEEAuswahlbox*>(entry);
+        QVERIFY(r);
+        r->Box->setFocus();
+        const int target = typed.toInt();
+        while (r->Box->currentIndex() < target)
+            QTest::keyClick(r->Box, Qt::Key_Down);
+        while (r->Box->currentIndex() > target)
+            QTest::keyClick(r->Box, Qt::Key_Up);
+    } else {
+        auto* r = qobject_cast<TEEEFont*>(entry);
+        QVERIFY(r);
+        type(control == "face" ? r->FaceEdit : r->SizeEdit, typed);
+    }
+
+    const auto colour = [](TColor c) { return QString::number(c, 16); };
+    const auto flag = [](bool b) { return QString(b ? "1" : "0"); };
+    const std::map<QString, std::function<QString(TPXAnalogDisp&)>> read{
+        {"name", [](TPXAnalogDisp& d) { return d.Name(); }},
+        {"outName", [](TPXAnalogDisp& d) { return d.OutName(); }},
+        {"source", [](TPXAnalogDisp& d) { return d.Source(); }},
+        {"outSource", [](TPXAnalogDisp& d) { return d.OutSource(); }},
+        {"unit", [](TPXAnalogDisp& d) { return d.UnitText(); }},
+        {"showName", [&](TPXAnalogDisp& d) { return flag(d.ShowName()); }},
+        {"showSource", [&](TPXAnalogDisp& d) { return flag(d.ShowSource()); }},
+        {"showOutSource", [&](TPXAnalogDisp& d) { return flag(d.ShowOutSource()); }},
+        {"showNumeric", [&](TPXAnalogDisp& d) { return flag(d.ShowNumeric()); }},
+        {"scaleLabeling", [&](TPXAnalogDisp& d) { return flag(d.ScaleLabeling()); }},
+        {"fixedDecimals", [&](TPXAnalogDisp& d) { return flag(d.FixedDecimals()); }},
+        {"vertical", [&](TPXAnalogDisp& d) { return flag(d.Vertical()); }},
+        {"decimals", [](TPXAnalogDisp& d) { return QString::number(d.Decimals()); }},
+        {"mode", [](TPXAnalogDisp& d) { return QString::number(d.Mode()); }},
+        {"left", [](TPXAnalogDisp& d) { return QString::number(d.x()); }},
+        {"height", [](TPXAnalogDisp& d) { return QString::number(d.height()); }},
+        {"min", [](TPXAnalogDisp& d) { return QString::number(d.MinScale()); }},
+        {"max", [](TPXAnalogDisp& d) { return QString::number(d.MaxScale()); }},
+        {"spacing", [](TPXAnalogDisp& d) { return QString::number(d.Spacing()); }},
+        {"subSpacing", [](TPXAnalogDisp& d) { return QString::number(d.SubSpacing()); }},
+        {"thickness", [](TPXAnalogDisp& d) { return QString::number(d.Thickness()); }},
+        {"subThickness", [](TPXAnalogDisp& d) { return QString::number(d.SubThickness()); }},
+        {"sliderSteps", [](TPXAnalogDisp& d) { return QString::number(d.SliderSteps()); }},
+        {"fontFace", [](TPXAnalogDisp& d) { return QString::fromStdString(d.Font().Name); }},
+        {"fontSize", [](TPXAnalogDisp& d) { return QString::number(d.Font().Size); }},
+        {"needle", [&](TPXAnalogDisp& d) { return colour(d.NeedleColor()); }},
+        {"scale", [&](TPXAnalogDisp& d) { return colour(d.ScaleColor()); }},
+        {"back", [&](TPXAnalogDisp& d) { return colour(d.GetBackColor()); }},
+        {"scaleBack", [&](TPXAnalogDisp& d) { return colour(d.ScaleBackColor()); }},
+        {"frame", [&](TPXAnalogDisp& d) { return colour(d.FrameColor); }},
+        {"frameWidth", [](TPXAnalogDisp& d) { return QString::number(d.FrameWidth); }},
+    };
+    QVERIFY(read.count(property));
+    QCOMPARE(read.at(property)(*a), expected);
 }
 
 void TestPXAnalogDisp::pictures()
