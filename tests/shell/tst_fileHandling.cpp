@@ -33,11 +33,13 @@ TPXElement* NewInstrument(const char* setName)
     return set ? static_cast<TPXElement*>(set->GetObject()) : nullptr;
 }
 
+// The instruments a user placed; output children of sliders do not count.
 int InstrumentCount()
 {
     int n = 0;
     for (TSheet* s : SheetList())
-        n += int(s->Instruments.size());
+        for (const TPXElement* e : s->Instruments)
+            n += e->IsAttached ? 0 : 1;
     return n;
 }
 
@@ -374,7 +376,7 @@ void TestFileHandling::commandLineOpensDemo()
     QCOMPARE(Form->windowTitle(), QString("demo - Plexato"));
     QCOMPARE(TPXPort::PortCount(), 1);
     QVERIFY(dynamic_cast<TUDPPort*>(TPXPort::PortList().front().get()));
-    QCOMPARE(InstrumentCount(), 5);
+    QCOMPARE(InstrumentCount(), 7);
     QVERIFY(Messages.isEmpty());
     // The run view bound the formulas: the third display computes #3*100.
     QVERIFY(Form->Terminal().DecodeFrame("#3F1;", nullptr, true));
