@@ -35,26 +35,6 @@ struct TModeRows
 };
 TModeRows ModeRows;
 
-QString CutTo(const QString& text, int32_t n)
-{
-    if (text.size() <= n)
-        return text;
-    qsizetype end = n;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
-std::string ToStd(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString FromStd(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 bool Loading()
 {
     return TFileLoad::Main().Loading();
@@ -167,7 +147,7 @@ QString TPXAnalogDisp::NumberText(double value) const
     std::string text;
     if (!TryFloatToText(value, text))
         return {};
-    return FromStd(FormatDecimals(text, FDecimals, FFixedDecimals));
+    return QString::fromStdString(FormatDecimals(text, FDecimals, FFixedDecimals));
 }
 
 QString TPXAnalogDisp::ValueText(double value) const
@@ -500,14 +480,7 @@ void TPXAnalogDisp::ShowFormulaState()
 
 void TPXAnalogDisp::Duplicate()
 {
-    TSheet* sheet = CurrentSheet();
-    if (!sheet || !AnalogSet)
-        return;
-    auto* copy = new TPXAnalogDisp(sheet);
-    TFileLoad::Main().ValueCopy(*AnalogSet, *copy, *this);
-    copy->SetLeft(0);
-    copy->SetTop(0);
-    copy->UpdateEditFrame();
+    DuplicatePX(*this, AnalogSet, &CreateAnalogDisp);
 }
 
 TEEListing* TPXAnalogDisp::GetListing()
@@ -546,7 +519,7 @@ void TPXAnalogDisp::SetOutSource(const QString& source)
 
 void TPXAnalogDisp::SetUnitText(const QString& unit)
 {
-    FUnitText = CutTo(unit, MaxUnitLength);
+    FUnitText = PXCutText(unit, MaxUnitLength);
     ArrangeCaptions();
     Layout();
     UpdateEditFrame();
@@ -804,15 +777,7 @@ void TPXAnalogDisp::BuildListing()
         PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"), QString(),
         &A::FixedDecimals, &A::SetFixedDecimals);
     TEEELinie::Create();
-    TEEEIntPaar::Create<A>(
-        PXText("upxcontrols.spxpos", "Position", "Position"),
-        "X =", "Y =", [](A& a) { return int32_t(a.x()); }, &A::SetLeft,
-        [](A& a) { return int32_t(a.y()); }, &A::SetTop);
-    TEEEIntPaar::Create<A>(
-        PXText("upxcontrols.spxsize", "Abmaße", "Size"),
-        PXText("upxcontrols.spxwidth", "Breite", "Width"),
-        PXText("upxcontrols.spxheight", "Höhe", "Height"), [](A& a) { return int32_t(a.width()); },
-        &A::SetWidth, [](A& a) { return int32_t(a.height()); }, &A::SetHeight);
+    PXRows::Place();
     TEEELinie::Create();
     TEEERealPaar::Create<A>(PXText("upxanalogdisp.sanalimits", "Skalenbereich", "Scale limits"),
                             "Min", "Max", &A::MinScale, &A::SetMinScale, &A::MaxScale,
@@ -835,18 +800,11 @@ void TPXAnalogDisp::BuildListing()
                          &A::NeedleColor, &A::SetNeedleColor);
     TEEEFarbe::Create<A>(PXText("upxanalogdisp.sanascalecol", "Skalenfarbe", "Scale color"),
                          &A::ScaleColor, &A::SetScaleColor);
-    TEEEFarbe::Create<A>(
-        PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
-        [](A& a) { return a.GetBackColor(); }, [](A& a, TColor c) { a.SetBackColor(c); });
+    PXRows::BackColor();
     TEEEFarbe::Create<A>(
         PXText("upxanalogdisp.sanascaleback", "Skalenhintergrund", "Scale background"),
         &A::ScaleBackColor, &A::SetScaleBackColor);
-    TEEEFarbe::Create<A>(
-        PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
-        [](A& a) { return a.FrameColor; }, &A::SetFrameColor);
-    TEEEIntFeld::Create<A>(
-        PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
-        [](A& a) { return a.FrameWidth; }, &A::SetFrameWidth);
+    PXRows::Frame();
     TEEELinie::Create();
     TEEEBeschreibung::Create(
         200,
@@ -873,8 +831,9 @@ void TPXAnalogDisp::BuildFileSet()
         "PXANALOGDISP", []() { return CreateAnalogDisp(CurrentSheet()); });
     const auto text = [&set](std::string_view key, QString (A::*get)() const,
                              void (A::*put)(const QString&)) {
-        set.String(key, PXAs<A>([get](A& a) { return ToStd((a.*get)()); }),
-                   PXAs<A>([put](A& a, const std::string& v) { (a.*put)(FromStd(v)); }));
+        set.String(
+            key, PXAs<A>([get](A& a) { return ((a.*get)()).toStdString(); }),
+            PXAs<A>([put](A& a, const std::string& v) { (a.*put)(QString::fromStdString(v)); }));
     };
     PXEntries::Name(set);
     text("outDenom", &A::OutName, &A::SetOutName);

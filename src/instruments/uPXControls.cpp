@@ -2,7 +2,9 @@
 
 #include "formula/UInterpreter.h"
 #include "formula/UParser.h"
+#include "properties/uPropertyRows.h"
 #include "sheets/uSheet.h"
+#include "shell/uLangStrings.h"
 #include "shell/widgets/uColors.h"
 
 #include <QPainter>
@@ -17,17 +19,6 @@ std::vector<TPXElement*> Refreshed;
 bool CompileStateOn = true;
 bool StatesShown = false;
 
-// Cuts to n characters without splitting a character made of two halves.
-QString CutText(const QString& text, int32_t n)
-{
-    if (text.size() <= n)
-        return text;
-    qsizetype end = n;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
 bool EditModeOn()
 {
     const auto& hook = PXEditHooks().EditModeActive;
@@ -40,6 +31,16 @@ std::string ToStd(const QString& s)
 }
 
 } // namespace
+
+QString PXCutText(const QString& text, int32_t n)
+{
+    if (text.size() <= n)
+        return text;
+    qsizetype end = n;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
 
 QColor PXColor(TColor color)
 {
@@ -181,14 +182,14 @@ void TPXElement::SetInitValue(double x)
 
 void TPXElement::SetName(const QString& name)
 {
-    FName = CutText(name, MaxNameLength);
+    FName = PXCutText(name, MaxNameLength);
     NameChanged();
     UpdateEditFrame();
 }
 
 void TPXElement::SetSource(const QString& source)
 {
-    FSource = CutText(source, MaxSourceLength);
+    FSource = PXCutText(source, MaxSourceLength);
     SourceChanged();
     UpdateEditFrame();
 }
@@ -600,6 +601,56 @@ TFLEReal& InitValue(TFLSetOf<TPXElement>& set, std::string_view key)
 }
 
 } // namespace PXEntries
+
+namespace PXRows {
+
+using E = TPXElement;
+
+void Place()
+{
+    TEEEIntPaar::Create<E>(
+        PXText("upxcontrols.spxpos", "Position", "Position"),
+        "X =", "Y =", [](E& e) { return int32_t(e.x()); }, &E::SetLeft,
+        [](E& e) { return int32_t(e.y()); }, &E::SetTop);
+    TEEEIntPaar::Create<E>(
+        PXText("upxcontrols.spxsize", "Abmaße", "Size"),
+        PXText("upxcontrols.spxwidth", "Breite", "Width"),
+        PXText("upxcontrols.spxheight", "Höhe", "Height"), [](E& e) { return int32_t(e.width()); },
+        &E::SetWidth, [](E& e) { return int32_t(e.height()); }, &E::SetHeight);
+}
+
+void BackColor()
+{
+    TEEEFarbe::Create<E>(
+        PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
+        [](E& e) { return e.GetBackColor(); }, [](E& e, TColor c) { e.SetBackColor(c); });
+}
+
+void Frame()
+{
+    TEEEFarbe::Create<E>(
+        PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
+        [](E& e) { return e.FrameColor; }, &E::SetFrameColor);
+    TEEEIntFeld::Create<E>(
+        PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
+        [](E& e) { return e.FrameWidth; }, &E::SetFrameWidth);
+}
+
+} // namespace PXRows
+
+void DuplicatePX(TPXElement& original, TFLSetOf<TPXElement>* set, TPXElement* (*make)(TSheet*))
+{
+    TSheet* sheet = CurrentSheet();
+    if (!sheet || !set)
+        return;
+    TPXElement* copy = make(sheet);
+    if (!copy)
+        return;
+    TFileLoad::Main().ValueCopy(*set, *copy, original);
+    copy->SetLeft(0);
+    copy->SetTop(0);
+    copy->UpdateEditFrame();
+}
 
 // ---------------------------------------------------------------------------
 

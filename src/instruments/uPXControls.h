@@ -310,6 +310,22 @@ TFLEInteger& FrameWidth(TFLSetOf<TPXElement>& set);                             
 TFLEReal& InitValue(TFLSetOf<TPXElement>& set, std::string_view key);
 } // namespace PXEntries
 
+// The listing rows every kind has, on the accessors of the base; each call
+// adds its rows to the listing being built.
+namespace PXRows {
+void Place();     // "Position" (X, Y) and "Abmaße" (width, height)
+void BackColor(); // "Hintergrundfarbe"
+void Frame();     // "Rahmenfarbe" and "Rahmenbreite"
+} // namespace PXRows
+
+// Cuts to n characters without splitting a character made of two halves.
+QString PXCutText(const QString& text, int32_t n);
+
+// A copy of `original` made by `make` on the current sheet, with every value
+// of the kind's file set, at the sheet's top left corner (the context menu's
+// "duplicate"). Nothing without a current sheet or a file set.
+void DuplicatePX(TPXElement& original, TFLSetOf<TPXElement>* set, TPXElement* (*make)(TSheet*));
+
 // Adapts an accessor of kind K (member pointer or callable taking K&) to the
 // TPXElement& that the kind's set hands out: set.Integer("decimal",
 // PXAs<TPXNumericDisp>(&TPXNumericDisp::Decimals), ...).

@@ -19,27 +19,6 @@ using D = TPXNumericDisp;
 TFLSetOf<TPXElement>* NumericDispSet = nullptr;
 TEEListing* NumericDispListing = nullptr;
 
-// Cuts to n characters without splitting a character made of two halves.
-QString CutTo(const QString& text, int32_t n)
-{
-    if (text.size() <= n)
-        return text;
-    qsizetype end = n;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
-std::string ToStd(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString FromStd(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -159,14 +138,7 @@ void TPXNumericDisp::Layout()
 
 void TPXNumericDisp::Duplicate()
 {
-    TSheet* sheet = CurrentSheet();
-    if (!sheet || !NumericDispSet)
-        return;
-    auto* copy = new TPXNumericDisp(sheet);
-    TFileLoad::Main().ValueCopy(*NumericDispSet, *copy, *this);
-    copy->SetLeft(0);
-    copy->SetTop(0);
-    copy->UpdateEditFrame();
+    DuplicatePX(*this, NumericDispSet, &CreateNumericDisp);
 }
 
 TEEListing* TPXNumericDisp::GetListing()
@@ -197,7 +169,7 @@ void TPXNumericDisp::SetFixedDecimals(bool fixed)
 
 void TPXNumericDisp::SetUnitText(const QString& unit)
 {
-    FUnitText = CutTo(unit, MaxUnitLength);
+    FUnitText = PXCutText(unit, MaxUnitLength);
     Refresh();
     UpdateEditFrame();
 }
@@ -256,15 +228,7 @@ void TPXNumericDisp::BuildListing()
     TEEEZeichenUAuswahl::Create<D>(PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
                                    &D::UnitText, &D::SetUnitText, &D::ShowUnit, &D::SetShowUnit);
     TEEELinie::Create();
-    TEEEIntPaar::Create<D>(
-        PXText("upxcontrols.spxpos", "Position", "Position"),
-        "X =", "Y =", [](D& d) { return int32_t(d.x()); }, &D::SetLeft,
-        [](D& d) { return int32_t(d.y()); }, &D::SetTop);
-    TEEEIntPaar::Create<D>(
-        PXText("upxcontrols.spxsize", "Abmaße", "Size"),
-        PXText("upxcontrols.spxwidth", "Breite", "Width"),
-        PXText("upxcontrols.spxheight", "Höhe", "Height"), [](D& d) { return int32_t(d.width()); },
-        &D::SetWidth, [](D& d) { return int32_t(d.height()); }, &D::SetHeight);
+    PXRows::Place();
     TEEELinie::Create();
     TEEEIntFeld::Create<D>(
         PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"), &D::Decimals,
@@ -274,15 +238,8 @@ void TPXNumericDisp::BuildListing()
         &D::FixedDecimals, &D::SetFixedDecimals);
     TEEELinie::Create();
     TEEEFont::Create<D>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &D::Font, &D::SetFont);
-    TEEEFarbe::Create<D>(
-        PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
-        [](D& d) { return d.GetBackColor(); }, [](D& d, TColor c) { d.SetBackColor(c); });
-    TEEEFarbe::Create<D>(
-        PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
-        [](D& d) { return d.FrameColor; }, &D::SetFrameColor);
-    TEEEIntFeld::Create<D>(
-        PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
-        [](D& d) { return d.FrameWidth; }, &D::SetFrameWidth);
+    PXRows::BackColor();
+    PXRows::Frame();
     TEEELinie::Create();
     TEEEBeschreibung::Create(
         140, PXText("upxnumericdisp.snumidescr",
@@ -305,8 +262,9 @@ void TPXNumericDisp::BuildFileSet()
         "PXNUMERICDISP", []() { return CreateNumericDisp(CurrentSheet()); });
     PXEntries::Name(set);
     PXEntries::Source(set);
-    set.String("unit", PXAs<D>([](D& d) { return ToStd(d.UnitText()); }),
-               PXAs<D>([](D& d, const std::string& v) { d.SetUnitText(FromStd(v)); }));
+    set.String(
+        "unit", PXAs<D>([](D& d) { return d.UnitText().toStdString(); }),
+        PXAs<D>([](D& d, const std::string& v) { d.SetUnitText(QString::fromStdString(v)); }));
     PXEntries::Position(set);
     PXEntries::Size(set);
     set.Bool("showName", PXAs<D>(&D::ShowName), PXAs<D>(&D::SetShowName));

@@ -29,16 +29,6 @@ using O = TPXNumericOut;
 TFLSetOf<TPXElement>* NumericOutSet = nullptr;
 TEEListing* NumericOutListing = nullptr;
 
-QString CutTo(const QString& text, int32_t n)
-{
-    if (text.size() <= n)
-        return text;
-    qsizetype end = n;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
 // A scale boundary this close to a pixel edge lies on it, so that ratios
 // such as 100 / 3 do not leave slivers of weight behind.
 constexpr double EdgeSnap = 0.000001;
@@ -267,14 +257,7 @@ void TPXNumericOut::MakeGlyph(int size)
 
 void TPXNumericOut::Duplicate()
 {
-    TSheet* sheet = CurrentSheet();
-    if (!sheet || !NumericOutSet)
-        return;
-    auto* copy = new TPXNumericOut(sheet);
-    TFileLoad::Main().ValueCopy(*NumericOutSet, *copy, *this);
-    copy->SetLeft(0);
-    copy->SetTop(0);
-    copy->UpdateEditFrame();
+    DuplicatePX(*this, NumericOutSet, &CreateNumericOut);
 }
 
 TEEListing* TPXNumericOut::GetListing()
@@ -342,7 +325,7 @@ int TPXNumericOut::Send()
 
 void TPXNumericOut::SetUnitText(const QString& unit)
 {
-    FUnitText = CutTo(unit, MaxUnitLength);
+    FUnitText = PXCutText(unit, MaxUnitLength);
     NameChanged();
     UpdateEditFrame();
 }
@@ -419,30 +402,15 @@ void TPXNumericOut::BuildListing()
     TEEEZeichenUAuswahl::Create<O>(PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
                                    &O::UnitText, &O::SetUnitText, &O::ShowUnit, &O::SetShowUnit);
     TEEELinie::Create();
-    TEEEIntPaar::Create<O>(
-        PXText("upxcontrols.spxpos", "Position", "Position"),
-        "X =", "Y =", [](O& o) { return int32_t(o.x()); }, &O::SetLeft,
-        [](O& o) { return int32_t(o.y()); }, &O::SetTop);
-    TEEEIntPaar::Create<O>(
-        PXText("upxcontrols.spxsize", "Abmaße", "Size"),
-        PXText("upxcontrols.spxwidth", "Breite", "Width"),
-        PXText("upxcontrols.spxheight", "Höhe", "Height"), [](O& o) { return int32_t(o.width()); },
-        &O::SetWidth, [](O& o) { return int32_t(o.height()); }, &O::SetHeight);
+    PXRows::Place();
     TEEELinie::Create();
     TEEEAuswahlFeld::Create<O>(
         PXText("upxnumericout.snumonatval", "Nur Ganzzahlen", "Integer only"), QString(),
         &O::IntOnly, &O::SetIntOnly);
     TEEELinie::Create();
     TEEEFont::Create<O>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &O::Font, &O::SetFont);
-    TEEEFarbe::Create<O>(
-        PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
-        [](O& o) { return o.GetBackColor(); }, [](O& o, TColor c) { o.SetBackColor(c); });
-    TEEEFarbe::Create<O>(
-        PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
-        [](O& o) { return o.FrameColor; }, &O::SetFrameColor);
-    TEEEIntFeld::Create<O>(
-        PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
-        [](O& o) { return o.FrameWidth; }, &O::SetFrameWidth);
+    PXRows::BackColor();
+    PXRows::Frame();
     TEEELinie::Create();
     TEEEBeschreibung::Create(
         140,

@@ -1,8 +1,8 @@
 #include "uMain.h"
 #include "uMainRibbon.h"
 
-#include "instruments/uPXControls.h"
 #include "instruments/uPXAnalogDisp.h"
+#include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "persistence/uFileHandling.h"

@@ -1253,37 +1253,130 @@ void TestPXAnalogDisp::panelEditsTheGauge_data()
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("name") << 3 << "edit" << "Tank" << "name" << "Tank";
-    QTest::newRow("show name") << 3 << "check" << "" << "showName" << "1";
-    QTest::newRow("output name") << 4 << "edit" << "Pump" << "outName" << "Pump";
-    QTest::newRow("input formula") << 5 << "edit" << "#5*2" << "source" << "#5*2";
-    QTest::newRow("show input formula") << 5 << "check" << "" << "showSource" << "1";
-    QTest::newRow("output formula") << 6 << "edit" << "#7" << "outSource" << "#7";
-    QTest::newRow("show output formula") << 6 << "check" << "" << "showOutSource" << "1";
-    QTest::newRow("unit") << 7 << "edit" << "cm" << "unit" << "cm";
-    QTest::newRow("mode") << 9 << "box" << "0" << "mode" << "0";
-    QTest::newRow("orientation") << 10 << "box" << "1" << "vertical" << "1";
-    QTest::newRow("show numeric") << 12 << "check" << "" << "showNumeric" << "1";
-    QTest::newRow("scale labelling") << 13 << "check" << "" << "scaleLabeling" << "1";
-    QTest::newRow("decimals") << 14 << "edit" << "4" << "decimals" << "4";
-    QTest::newRow("fixed decimals") << 15 << "check" << "" << "fixedDecimals" << "1";
-    QTest::newRow("left") << 17 << "edit1" << "120" << "left" << "120";
-    QTest::newRow("height") << 18 << "edit2" << "90" << "height" << "90";
-    QTest::newRow("scale minimum") << 20 << "edit1" << "-2,5" << "min" << "-2.5";
-    QTest::newRow("scale maximum") << 20 << "edit2" << "250" << "max" << "250";
-    QTest::newRow("spacing") << 22 << "edit1" << "10" << "spacing" << "10";
-    QTest::newRow("subspacing") << 22 << "edit2" << "2" << "subSpacing" << "2";
-    QTest::newRow("thickness") << 23 << "edit1" << "4.5" << "thickness" << "4.5";
-    QTest::newRow("fine thickness") << 23 << "edit2" << "1" << "subThickness" << "1";
-    QTest::newRow("slider steps") << 25 << "edit" << "8" << "sliderSteps" << "8";
-    QTest::newRow("font face") << 27 << "face" << "DejaVu Serif" << "fontFace" << "DejaVu Serif";
-    QTest::newRow("font size") << 27 << "size" << "14" << "fontSize" << "14";
-    QTest::newRow("needle colour") << 28 << "edit" << "$00FF00" << "needle" << "ff00";
-    QTest::newRow("scale colour") << 29 << "edit" << "$808080" << "scale" << "808080";
-    QTest::newRow("background") << 30 << "edit" << "$C0FFC0" << "back" << "c0ffc0";
-    QTest::newRow("scale background") << 31 << "edit" << "$EEEEEE" << "scaleBack" << "eeeeee";
-    QTest::newRow("frame colour") << 32 << "edit" << "$000080" << "frame" << "80";
-    QTest::newRow("frame width") << 33 << "edit" << "3" << "frameWidth" << "3";
+    QTest::newRow("name") << 3 << "edit"
+                          << "Tank"
+                          << "name"
+                          << "Tank";
+    QTest::newRow("show name") << 3 << "check"
+                               << ""
+                               << "showName"
+                               << "1";
+    QTest::newRow("output name") << 4 << "edit"
+                                 << "Pump"
+                                 << "outName"
+                                 << "Pump";
+    QTest::newRow("input formula") << 5 << "edit"
+                                   << "#5*2"
+                                   << "source"
+                                   << "#5*2";
+    QTest::newRow("show input formula") << 5 << "check"
+                                        << ""
+                                        << "showSource"
+                                        << "1";
+    QTest::newRow("output formula") << 6 << "edit"
+                                    << "#7"
+                                    << "outSource"
+                                    << "#7";
+    QTest::newRow("show output formula") << 6 << "check"
+                                         << ""
+                                         << "showOutSource"
+                                         << "1";
+    QTest::newRow("unit") << 7 << "edit"
+                          << "cm"
+                          << "unit"
+                          << "cm";
+    QTest::newRow("mode") << 9 << "box"
+                          << "0"
+                          << "mode"
+                          << "0";
+    QTest::newRow("orientation") << 10 << "box"
+                                 << "1"
+                                 << "vertical"
+                                 << "1";
+    QTest::newRow("show numeric") << 12 << "check"
+                                  << ""
+                                  << "showNumeric"
+                                  << "1";
+    QTest::newRow("scale labelling") << 13 << "check"
+                                     << ""
+                                     << "scaleLabeling"
+                                     << "1";
+    QTest::newRow("decimals") << 14 << "edit"
+                              << "4"
+                              << "decimals"
+                              << "4";
+    QTest::newRow("fixed decimals") << 15 << "check"
+                                    << ""
+                                    << "fixedDecimals"
+                                    << "1";
+    QTest::newRow("left") << 17 << "edit1"
+                          << "120"
+                          << "left"
+                          << "120";
+    QTest::newRow("height") << 18 << "edit2"
+                            << "90"
+                            << "height"
+                            << "90";
+    QTest::newRow("scale minimum") << 20 << "edit1"
+                                   << "-2,5"
+                                   << "min"
+                                   << "-2.5";
+    QTest::newRow("scale maximum") << 20 << "edit2"
+                                   << "250"
+                                   << "max"
+                                   << "250";
+    QTest::newRow("spacing") << 22 << "edit1"
+                             << "10"
+                             << "spacing"
+                             << "10";
+    QTest::newRow("subspacing") << 22 << "edit2"
+                                << "2"
+                                << "subSpacing"
+                                << "2";
+    QTest::newRow("thickness") << 23 << "edit1"
+                               << "4.5"
+                               << "thickness"
+                               << "4.5";
+    QTest::newRow("fine thickness") << 23 << "edit2"
+                                    << "1"
+                                    << "subThickness"
+                                    << "1";
+    QTest::newRow("slider steps") << 25 << "edit"
+                                  << "8"
+                                  << "sliderSteps"
+                                  << "8";
+    QTest::newRow("font face") << 27 << "face"
+                               << "DejaVu Serif"
+                               << "fontFace"
+                               << "DejaVu Serif";
+    QTest::newRow("font size") << 27 << "size"
+                               << "14"
+                               << "fontSize"
+                               << "14";
+    QTest::newRow("needle colour") << 28 << "edit"
+                                   << "$00FF00"
+                                   << "needle"
+                                   << "ff00";
+    QTest::newRow("scale colour") << 29 << "edit"
+                                  << "$808080"
+                                  << "scale"
+                                  << "808080";
+    QTest::newRow("background") << 30 << "edit"
+                                << "$C0FFC0"
+                                << "back"
+                                << "c0ffc0";
+    QTest::newRow("scale background") << 31 << "edit"
+                                      << "$EEEEEE"
+                                      << "scaleBack"
+                                      << "eeeeee";
+    QTest::newRow("frame colour") << 32 << "edit"
+                                  << "$000080"
+                                  << "frame"
+                                  << "80";
+    QTest::newRow("frame width") << 33 << "edit"
+                                 << "3"
+                                 << "frameWidth"
+                                 << "3";
 }
 
 void TestPXAnalogDisp::panelEditsTheGauge()
@@ -1361,40 +1454,137 @@ void TestPXAnalogDisp::panelEditsTheGauge()
         type(control == "face" ? r->FaceEdit : r->SizeEdit, typed);
     }
 
-    const auto colour = [](TColor c) { return QString::number(c, 16); };
-    const auto flag = [](bool b) { return QString(b ? "1" : "0"); };
+    const auto colour = [](TColor c) {
+        return QString::number(c, 16);
+    };
+    const auto flag = [](bool b) {
+        return QString(b ? "1" : "0");
+    };
     const std::map<QString, std::function<QString(TPXAnalogDisp&)>> read{
-        {"name", [](TPXAnalogDisp& d) { return d.Name(); }},
-        {"outName", [](TPXAnalogDisp& d) { return d.OutName(); }},
-        {"source", [](TPXAnalogDisp& d) { return d.Source(); }},
-        {"outSource", [](TPXAnalogDisp& d) { return d.OutSource(); }},
-        {"unit", [](TPXAnalogDisp& d) { return d.UnitText(); }},
-        {"showName", [&](TPXAnalogDisp& d) { return flag(d.ShowName()); }},
-        {"showSource", [&](TPXAnalogDisp& d) { return flag(d.ShowSource()); }},
-        {"showOutSource", [&](TPXAnalogDisp& d) { return flag(d.ShowOutSource()); }},
-        {"showNumeric", [&](TPXAnalogDisp& d) { return flag(d.ShowNumeric()); }},
-        {"scaleLabeling", [&](TPXAnalogDisp& d) { return flag(d.ScaleLabeling()); }},
-        {"fixedDecimals", [&](TPXAnalogDisp& d) { return flag(d.FixedDecimals()); }},
-        {"vertical", [&](TPXAnalogDisp& d) { return flag(d.Vertical()); }},
-        {"decimals", [](TPXAnalogDisp& d) { return QString::number(d.Decimals()); }},
-        {"mode", [](TPXAnalogDisp& d) { return QString::number(d.Mode()); }},
-        {"left", [](TPXAnalogDisp& d) { return QString::number(d.x()); }},
-        {"height", [](TPXAnalogDisp& d) { return QString::number(d.height()); }},
-        {"min", [](TPXAnalogDisp& d) { return QString::number(d.MinScale()); }},
-        {"max", [](TPXAnalogDisp& d) { return QString::number(d.MaxScale()); }},
-        {"spacing", [](TPXAnalogDisp& d) { return QString::number(d.Spacing()); }},
-        {"subSpacing", [](TPXAnalogDisp& d) { return QString::number(d.SubSpacing()); }},
-        {"thickness", [](TPXAnalogDisp& d) { return QString::number(d.Thickness()); }},
-        {"subThickness", [](TPXAnalogDisp& d) { return QString::number(d.SubThickness()); }},
-        {"sliderSteps", [](TPXAnalogDisp& d) { return QString::number(d.SliderSteps()); }},
-        {"fontFace", [](TPXAnalogDisp& d) { return QString::fromStdString(d.Font().Name); }},
-        {"fontSize", [](TPXAnalogDisp& d) { return QString::number(d.Font().Size); }},
-        {"needle", [&](TPXAnalogDisp& d) { return colour(d.NeedleColor()); }},
-        {"scale", [&](TPXAnalogDisp& d) { return colour(d.ScaleColor()); }},
-        {"back", [&](TPXAnalogDisp& d) { return colour(d.GetBackColor()); }},
-        {"scaleBack", [&](TPXAnalogDisp& d) { return colour(d.ScaleBackColor()); }},
-        {"frame", [&](TPXAnalogDisp& d) { return colour(d.FrameColor); }},
-        {"frameWidth", [](TPXAnalogDisp& d) { return QString::number(d.FrameWidth); }},
+        {"name",
+         [](TPXAnalogDisp& d) {
+             return d.Name();
+         }},
+        {"outName",
+         [](TPXAnalogDisp& d) {
+             return d.OutName();
+         }},
+        {"source",
+         [](TPXAnalogDisp& d) {
+             return d.Source();
+         }},
+        {"outSource",
+         [](TPXAnalogDisp& d) {
+             return d.OutSource();
+         }},
+        {"unit",
+         [](TPXAnalogDisp& d) {
+             return d.UnitText();
+         }},
+        {"showName",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.ShowName());
+         }},
+        {"showSource",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.ShowSource());
+         }},
+        {"showOutSource",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.ShowOutSource());
+         }},
+        {"showNumeric",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.ShowNumeric());
+         }},
+        {"scaleLabeling",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.ScaleLabeling());
+         }},
+        {"fixedDecimals",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.FixedDecimals());
+         }},
+        {"vertical",
+         [&](TPXAnalogDisp& d) {
+             return flag(d.Vertical());
+         }},
+        {"decimals",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.Decimals());
+         }},
+        {"mode",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.Mode());
+         }},
+        {"left",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.x());
+         }},
+        {"height",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.height());
+         }},
+        {"min",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.MinScale());
+         }},
+        {"max",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.MaxScale());
+         }},
+        {"spacing",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.Spacing());
+         }},
+        {"subSpacing",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.SubSpacing());
+         }},
+        {"thickness",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.Thickness());
+         }},
+        {"subThickness",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.SubThickness());
+         }},
+        {"sliderSteps",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.SliderSteps());
+         }},
+        {"fontFace",
+         [](TPXAnalogDisp& d) {
+             return QString::fromStdString(d.Font().Name);
+         }},
+        {"fontSize",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.Font().Size);
+         }},
+        {"needle",
+         [&](TPXAnalogDisp& d) {
+             return colour(d.NeedleColor());
+         }},
+        {"scale",
+         [&](TPXAnalogDisp& d) {
+             return colour(d.ScaleColor());
+         }},
+        {"back",
+         [&](TPXAnalogDisp& d) {
+             return colour(d.GetBackColor());
+         }},
+        {"scaleBack",
+         [&](TPXAnalogDisp& d) {
+             return colour(d.ScaleBackColor());
+         }},
+        {"frame",
+         [&](TPXAnalogDisp& d) {
+             return colour(d.FrameColor);
+         }},
+        {"frameWidth",
+         [](TPXAnalogDisp& d) {
+             return QString::number(d.FrameWidth);
+         }},
     };
     QVERIFY(read.count(property));
     QCOMPARE(read.at(property)(*a), expected);

@@ -502,7 +502,9 @@ void TestMainForm::newcomerBuildsAndRunsASheet()
     auto addFromMenu = [&](int index) -> TPXElement* {
         QTest::mouseClick(Form->ButtonInstAD, Qt::LeftButton);
         QMenu* menu = Form->MenuInstAD;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+        }();
         QAction* action = menu->actions().value(index);
         if (!action)
             return nullptr;
