@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "InstrumentStage.h"
+
 #include "formula/ULexer.h"
 #include "instruments/uAnalogDisp.h"
 #include "instruments/uPXAnalogDisp.h"
@@ -33,27 +35,6 @@
 #include <mutex>
 
 namespace {
-
-// A port that always opens and keeps what it was given to send.
-class TRecordingPort : public TPXPort
-{
-public:
-    void Connect() override
-    {
-        Connected = true;
-        TPXPort::Connect();
-    }
-    void Disconnect() override { Connected = false; }
-    void Start() override {}
-    void Send(std::string_view frame) override
-    {
-        std::lock_guard guard(Lock);
-        Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
-    }
-
-    std::mutex Lock;
-    QStringList Sent;
-};
 
 // The colour of the newest send indicator's bar. On a narrow instrument the
 // bar starts outside, so its own colour is read rather than the screen.
@@ -111,7 +92,7 @@ double FrameNumber(const QString& frame)
 
 } // namespace
 
-class TestPXAnalogDisp : public QObject
+class TestPXAnalogDisp : public QObject, private TInstrumentStage
 {
     Q_OBJECT
 
@@ -159,9 +140,6 @@ private:
     TPXAnalogDisp* NewGauge();
     // The output formula bound and the table connected.
     TPXAnalogDisp* NewSlider(const QString& outSource, int mode = TAnalogDisp::ModeOut);
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TSheet> Sheet;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestPXAnalogDisp::initTestCase()
@@ -173,27 +151,12 @@ void TestPXAnalogDisp::initTestCase()
 
 void TestPXAnalogDisp::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    SetPXTerminal(Terminal.get());
-    TTerminalHooks hooks;
-    InstallInstrumentHooks(hooks);
-    Terminal->SetHooks(hooks);
-    Sheet = std::make_unique<TSheet>(nullptr);
-    Sheet->resize(600, 400);
-    Sheet->show();
-    SetCurrentSheet(Sheet.get());
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start(600, 400, true);
 }
 
 void TestPXAnalogDisp::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    Sheet.reset();
-    SetCurrentSheet(nullptr);
-    SetPXTerminal(nullptr);
-    Terminal.reset();
+    Stop();
 }
 
 TPXAnalogDisp* TestPXAnalogDisp::NewGauge()
@@ -1142,20 +1105,8 @@ void TestPXAnalogDisp::listingFollowsMode()
     QFETCH(bool, inputRows);
     QFETCH(bool, outputRows);
 
-    QWidget window;
-    window.resize(1000, 720);
-    auto* panel = new QWidget(&window);
-    panel->setGeometry(600, 0, 400, 720);
-    auto* form = new TPropertyForm(&window);
-    form->Install(panel);
-    TPropertyEditor::InitPanel();
-    const auto dropPanel = qScopeGuard([] {
-        TPropertyEditor::InitPanel();
-        TPropertyEditor::PanelProperties = nullptr;
-        TPropertyEditor::PropertyForm = nullptr;
-    });
+    TPanelStage stage;
     TPXAnalogDisp::BuildListing();
-    window.show();
 
     TPXAnalogDisp* a = NewGauge();
     TEEListing* listing = a->GetListing();
@@ -1191,11 +1142,11 @@ void TestPXAnalogDisp::listingFollowsMode()
 
     const auto check = [&](int m, bool in, bool out) {
         QCOMPARE(modeBox->Box->currentIndex(), m);
-        QCOMPARE(name->isVisibleTo(form), in);
-        QCOMPARE(input->isVisibleTo(form), in);
-        QCOMPARE(outName->isVisibleTo(form), out);
-        QCOMPARE(output->isVisibleTo(form), out);
-        QCOMPARE(steps->isVisibleTo(form), out);
+        QCOMPARE(name->isVisibleTo(stage.Form), in);
+        QCOMPARE(input->isVisibleTo(stage.Form), in);
+        QCOMPARE(outName->isVisibleTo(stage.Form), out);
+        QCOMPARE(output->isVisibleTo(stage.Form), out);
+        QCOMPARE(steps->isVisibleTo(stage.Form), out);
         // The rows close up: below the title and its line, the unit row
         // follows the shown name and formula rows.
         const int above = 2 * (int(in) + int(out));
@@ -1387,19 +1338,7 @@ void TestPXAnalogDisp::panelEditsTheGauge()
     QFETCH(QString, property);
     QFETCH(QString, expected);
 
-    QWidget window;
-    window.resize(1000, 720);
-    auto* panel = new QWidget(&window);
-    panel->setGeometry(600, 0, 400, 720);
-    auto* form = new TPropertyForm(&window);
-    form->Install(panel);
-    TPropertyEditor::InitPanel();
-    const auto dropPanel = qScopeGuard([] {
-        TPropertyEditor::InitPanel();
-        TPropertyEditor::PanelProperties = nullptr;
-        TPropertyEditor::PropertyForm = nullptr;
-    });
-    window.show();
+    TPanelStage stage;
 
     TPXAnalogDisp* a = NewGauge();
     a->SetMode(TAnalogDisp::ModeInOut); // every row on show

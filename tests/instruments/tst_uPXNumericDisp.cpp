@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "InstrumentStage.h"
+
 #include "formula/ULexer.h"
 #include "instruments/uPXNumericDisp.h"
 #include "persistence/uFileLoader.h"
@@ -22,7 +24,7 @@
 
 #include <memory>
 
-class TestPXNumericDisp : public QObject
+class TestPXNumericDisp : public QObject, private TInstrumentStage
 {
     Q_OBJECT
 
@@ -48,8 +50,6 @@ private slots:
 
 private:
     TPXNumericDisp* NewDisplay(const QString& source = QString());
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TSheet> Sheet;
 };
 
 void TestPXNumericDisp::initTestCase()
@@ -61,23 +61,12 @@ void TestPXNumericDisp::initTestCase()
 
 void TestPXNumericDisp::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    SetPXTerminal(Terminal.get());
-    TTerminalHooks hooks;
-    InstallInstrumentHooks(hooks);
-    Terminal->SetHooks(hooks);
-    Sheet = std::make_unique<TSheet>(nullptr);
-    Sheet->resize(500, 300);
-    SetCurrentSheet(Sheet.get());
+    Start(500, 300, false);
 }
 
 void TestPXNumericDisp::cleanup()
 {
-    Terminal->Disconnect();
-    Sheet.reset();
-    SetCurrentSheet(nullptr);
-    SetPXTerminal(nullptr);
-    Terminal.reset();
+    Stop();
 }
 
 TPXNumericDisp* TestPXNumericDisp::NewDisplay(const QString& source)
@@ -364,21 +353,8 @@ void TestPXNumericDisp::duplicate()
 
 void TestPXNumericDisp::listing()
 {
-    // A main window stand-in with the property panel at its right edge.
-    QWidget window;
-    window.resize(1000, 720);
-    auto* panel = new QWidget(&window);
-    panel->setGeometry(600, 120, 400, 600);
-    auto* form = new TPropertyForm(&window);
-    form->Install(panel);
-    TPropertyEditor::InitPanel();
-    const auto dropPanel = qScopeGuard([] {
-        TPropertyEditor::InitPanel();
-        TPropertyEditor::PanelProperties = nullptr;
-        TPropertyEditor::PropertyForm = nullptr;
-    });
+    TPanelStage stage;
     TPXNumericDisp::BuildListing();
-    window.show();
 
     TPXNumericDisp* d = NewDisplay("#5");
     TEEListing* listing = d->GetListing();

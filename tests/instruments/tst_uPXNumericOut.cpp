@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "InstrumentStage.h"
+
 #include "formula/ULexer.h"
 #include "instruments/uPXNumericOut.h"
 #include "persistence/uFileLoader.h"
@@ -22,27 +24,6 @@
 
 namespace {
 
-// A port that always opens and keeps what it was given to send.
-class TRecordingPort : public TPXPort
-{
-public:
-    void Connect() override
-    {
-        Connected = true;
-        TPXPort::Connect();
-    }
-    void Disconnect() override { Connected = false; }
-    void Start() override {}
-    void Send(std::string_view frame) override
-    {
-        std::lock_guard guard(Lock);
-        Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
-    }
-
-    std::mutex Lock;
-    QStringList Sent;
-};
-
 // The colour of the newest send indicator's bar, as painted on the control.
 QColor IndicatorColor(QWidget& control)
 {
@@ -60,7 +41,7 @@ const QColor Red(255, 0, 0);
 
 } // namespace
 
-class TestPXNumericOut : public QObject
+class TestPXNumericOut : public QObject, private TInstrumentStage
 {
     Q_OBJECT
 
@@ -86,9 +67,6 @@ private slots:
 
 private:
     TPXNumericOut* NewOutput(const QString& source);
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TSheet> Sheet;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestPXNumericOut::initTestCase()
@@ -100,24 +78,12 @@ void TestPXNumericOut::initTestCase()
 
 void TestPXNumericOut::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    SetPXTerminal(Terminal.get());
-    Sheet = std::make_unique<TSheet>(nullptr);
-    Sheet->resize(500, 300);
-    Sheet->show();
-    SetCurrentSheet(Sheet.get());
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start(500, 300, true);
 }
 
 void TestPXNumericOut::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    Sheet.reset();
-    SetCurrentSheet(nullptr);
-    SetPXTerminal(nullptr);
-    Terminal.reset();
+    Stop();
 }
 
 // An output with its formula bound, the table connected.

@@ -55,6 +55,7 @@ private slots:
     void colourAndPlace_data();
     void colourAndPlace();
     void movement();
+    void narrowControlShowsTheBarAtOnce();
     void freesItselfAfterSixTicks();
     void runsOnItsOwn();
     void severalAtOnce();
@@ -102,6 +103,16 @@ void TestSendAnim::movement()
         const int left = 120 + 13 * tick;
         QCOMPARE(Run(strip.Shot(), 2, green), qMakePair(left, std::min(left + 39, 199)));
     }
+}
+
+// A control narrower than 80 pixels (a vertical slider is 40 wide) shows the
+// bar from its left edge instead of outside it.
+void TestSendAnim::narrowControlShowsTheBarAtOnce()
+{
+    TStrip strip;
+    strip.Control.resize(40, 24);
+    TAnim::Show(&strip.Control, 40, 6, TAnim::NotSent);
+    QCOMPARE(Run(strip.Shot(), 0, QColor(0xFF, 0xFF, 0x00)), qMakePair(0, 39));
 }
 
 void TestSendAnim::freesItselfAfterSixTicks()

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace {
 
 QColor KindColor(int kind)
@@ -36,7 +38,9 @@ TAnim::TAnim(QWidget* control, int width, int barHeight, int kind) : QObject(con
     palette.setColor(QPalette::Window, KindColor(kind));
     FBar->setPalette(palette);
     FBar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FBar->setGeometry(width - 80, 0, BarWidth, barHeight);
+    // 80 pixels from the right edge; on a control narrower than that (a
+    // vertical slider) from its left edge, so that the bar is seen at once.
+    FBar->setGeometry(std::max(width - 80, 0), 0, BarWidth, barHeight);
     FBar->raise();
     FBar->show();
 
