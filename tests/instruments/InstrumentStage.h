@@ -5,15 +5,20 @@
 // and a property panel at the right of a window as the main window has it.
 
 #include "instruments/uPXControls.h"
+#include "persistence/uFileLoader.h"
 #include "ports/uPorts.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -98,4 +103,70 @@ struct TPanelStage
         TPropertyEditor::PanelProperties = nullptr;
         TPropertyEditor::PropertyForm = nullptr;
     }
+};
+
+// A project file of a sheet's instruments in a folder of its own, written
+// and read by the project loader; the loader's file name and writer are put
+// back when it goes.
+class TSheetFile
+{
+public:
+    explicit TSheetFile(TSheet& sheet) : FSheet(sheet)
+    {
+        TFileLoad& loader = TFileLoad::Main();
+        FSavedName = loader.ProjectFileName;
+        FSavedWriter = loader.OnWriteProject;
+    }
+    ~TSheetFile()
+    {
+        TFileLoad& loader = TFileLoad::Main();
+        loader.ProjectFileName = FSavedName;
+        loader.OnWriteProject = FSavedWriter;
+    }
+    TSheetFile(const TSheetFile&) = delete;
+    TSheetFile& operator=(const TSheetFile&) = delete;
+
+    // Writes every instrument of the sheet (output children go with their
+    // hosts) and reads the file back into Lines and Keys.
+    bool Save()
+    {
+        if (!FDir.isValid())
+            return false;
+        TFileLoad& loader = TFileLoad::Main();
+        loader.ProjectFileName = Path().toStdString();
+        loader.OnWriteProject = [this](TFLWriter& w) {
+            for (TPXElement* e : FSheet.Instruments)
+                if (!e->IsAttached)
+                    w.Write(e->FileSet, *e);
+        };
+        const bool saved = loader.SaveToFile();
+        loader.OnWriteProject = FSavedWriter;
+        QFile file(Path());
+        if (!saved || !file.open(QIODevice::ReadOnly))
+            return false;
+        Lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        Keys.clear();
+        for (const QString& line : Lines.mid(1))
+            Keys << line.section(' ', 0, 0);
+        return true;
+    }
+
+    // Reads the file as a project, as opening it does.
+    bool Load()
+    {
+        TFileLoad& loader = TFileLoad::Main();
+        loader.ProjectFileName = Path().toStdString();
+        return loader.LoadFromFile();
+    }
+
+    QString Path() const { return QDir(FDir.path()).filePath("sheet.plex"); }
+
+    QStringList Lines; // as written
+    QStringList Keys;  // the first word of each line after the first
+
+private:
+    TSheet& FSheet;
+    QTemporaryDir FDir;
+    std::string FSavedName;
+    std::function<void(TFLWriter&)> FSavedWriter;
 };

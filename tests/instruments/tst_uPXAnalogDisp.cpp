@@ -936,27 +936,10 @@ void TestPXAnalogDisp::fileSetRoundTrip()
     a->SetFrameWidth(3);
     const QSize gauge = a->Gauge()->size();
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    TFileLoad& loader = TFileLoad::Main();
-    const auto savedWriter = loader.OnWriteProject;
-    const std::string savedName = loader.ProjectFileName;
-    loader.ProjectFileName = QDir(dir.path()).filePath("gauge.plex").toStdString();
-    loader.OnWriteProject = [&](TFLWriter& w) {
-        for (TPXElement* e : Sheet->Instruments)
-            if (!e->IsAttached)
-                w.Write(e->FileSet, *e);
-    };
-    const bool saved = loader.SaveToFile();
-    loader.OnWriteProject = savedWriter;
-    QVERIFY(saved);
-
-    QFile file(QString::fromStdString(loader.ProjectFileName));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    QStringList keys;
-    for (const QString& line : lines.mid(1))
-        keys << line.section(' ', 0, 0);
+    TSheetFile file(*Sheet);
+    QVERIFY(file.Save());
+    const QStringList& lines = file.Lines;
+    const QStringList& keys = file.Keys;
     // Only the host is written; its child goes with it.
     QCOMPARE(lines.value(0), QString("PXANALOGDISP"));
     QCOMPARE(keys, (QStringList{"denom",         "outDenom",      "source",      "outSource",
@@ -972,8 +955,7 @@ void TestPXAnalogDisp::fileSetRoundTrip()
 
     delete a;
     QVERIFY(Sheet->Instruments.empty());
-    QVERIFY(loader.LoadFromFile());
-    loader.ProjectFileName = savedName;
+    QVERIFY(file.Load());
     QCOMPARE(Sheet->Instruments.size(), size_t(2));
     auto* c = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments.front());
     QVERIFY(c);

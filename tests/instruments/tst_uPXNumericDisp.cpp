@@ -285,25 +285,10 @@ void TestPXNumericDisp::fileSetRoundTrip()
     d->SetFrameColor(0x00808080);
     d->SetFrameWidth(1);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    TFileLoad& loader = TFileLoad::Main();
-    const auto savedWriter = loader.OnWriteProject;
-    const std::string savedName = loader.ProjectFileName;
-    loader.ProjectFileName = QDir(dir.path()).filePath("disp.plex").toStdString();
-    loader.OnWriteProject = [&](TFLWriter& w) {
-        w.Write(set, static_cast<TPXElement&>(*d));
-    };
-    const bool saved = loader.SaveToFile();
-    loader.OnWriteProject = savedWriter;
-    QVERIFY(saved);
-
-    QFile file(QString::fromStdString(loader.ProjectFileName));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    QStringList keys;
-    for (const QString& line : lines.mid(1))
-        keys << line.section(' ', 0, 0);
+    TSheetFile file(*Sheet);
+    QVERIFY(file.Save());
+    const QStringList& lines = file.Lines;
+    const QStringList& keys = file.Keys;
     QCOMPARE(lines.value(0), QString("PXNUMERICDISP"));
     QCOMPARE(keys, (QStringList{"denom", "source", "unit", "position", "size", "showName",
                                 "showSource", "showUnit", "decimal", "fixedDecimal", "font",
@@ -312,8 +297,7 @@ void TestPXNumericDisp::fileSetRoundTrip()
 
     delete d;
     QVERIFY(Sheet->Instruments.empty());
-    QVERIFY(loader.LoadFromFile());
-    loader.ProjectFileName = savedName;
+    QVERIFY(file.Load());
     QCOMPARE(Sheet->Instruments.size(), size_t(1));
     auto* copy = dynamic_cast<TPXNumericDisp*>(Sheet->Instruments.front());
     QVERIFY(copy);
