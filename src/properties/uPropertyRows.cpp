@@ -14,6 +14,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcRows, "plexato.properties.rows", QtWarningMsg)
@@ -536,6 +538,10 @@ TEEEAuswahlFeld* TEEEAuswahlFeld::Make(const QString& label, const QString& chec
     }
     row->Label->setText(label);
     row->Check->setText(checkCaption);
+    // 60 pixels at least; a longer caption ("csv-kompatibel") widens the box
+    // up to the row's right margin rather than being cut.
+    row->Check->resize(std::clamp(row->Check->sizeHint().width(), 60, RowWidth - 145 - 10),
+                       row->Check->height());
     return row;
 }
 

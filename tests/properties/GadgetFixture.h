@@ -237,7 +237,7 @@ struct TGadgetListing
             TPropertyEditor::BeginRebuild(Extra);
         ExtraLister->SubListing = Extra;
         TPropertyEditor::PushCursor(Extra);
-        ExtraFixed = TEEEAuswahlFeld::Create<G>("Feste Kommastellen", "", &G::FixedDecimals,
+        ExtraFixed = TEEEAuswahlFeld::Create<G>("Dateiformat", "csv-kompatibel", &G::FixedDecimals,
                                                 [](G& g, bool v) { g.FixedDecimals = v; });
         TPropertyEditor::PopCursor();
     }

@@ -93,6 +93,7 @@ private slots:
     void fontConversion();
     void checkBoxes_data();
     void checkBoxes();
+    void checkBoxCaptionFits();
     void dropDown();
     void fileRows_data();
     void fileRows();
@@ -521,6 +522,20 @@ void TestPropertyRows::checkBoxes()
     *flag = true;
     TPropertyEditor::RefreshValues();
     QVERIFY(check->isChecked());
+}
+
+// A check-box field is 60 pixels wide unless its caption needs more.
+void TestPropertyRows::checkBoxCaptionFits()
+{
+    TRowFixture f;
+    QCheckBox* bare = f.L.Fixed->Check;
+    QCOMPARE(bare->geometry(), QRect(145, 9, 60, 20));
+    QCheckBox* captioned = f.L.ExtraFixed->Check;
+    QCOMPARE(captioned->text(), QString("csv-kompatibel"));
+    QCOMPARE(captioned->pos(), QPoint(145, 9));
+    QVERIFY(captioned->width() > 60);
+    QVERIFY(captioned->width() >= captioned->sizeHint().width());
+    QVERIFY(captioned->geometry().right() < 380);
 }
 
 void TestPropertyRows::dropDown()

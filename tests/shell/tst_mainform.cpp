@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
@@ -655,6 +656,23 @@ void TestMainForm::screenshots()
         QCOMPARE(shot.size(), Form->size());
         QVERIFY(shot.save(QString("%1/main-%2-%3.png").arg(dir).arg(page).arg(names[page])));
     }
+
+    // Edit mode with a gauge selected: its ring and its listing in the panel.
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    TPXElement* gauge = CreateAnalogDisp(sheet);
+    gauge->SetLeft(40);
+    gauge->SetTop(40);
+    ClickTab(PageEdit);
+    auto* image = dynamic_cast<TEditComp*>(gauge->EditFrame.get());
+    QVERIFY(image);
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(TPropertyEditor::ShownListing, gauge->GetListing());
+    QVERIFY(TPropertyEditor::PanelShown());
+    QVERIFY(Form->grab().toImage().save(dir + "/main-edit-gauge.png"));
+    ClearSelection();
+    TPropertyEditor::ClosePanel();
+    sheet->ClearInstruments();
 
     // The page tabs grow with the window; the status field and the Extras
     // button keep to the right edge.
