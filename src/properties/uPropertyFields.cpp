@@ -17,19 +17,42 @@
 
 namespace {
 
-bool IntFromField(const QLineEdit* edit, int32_t& value)
+// A number field's text and back, for the integer and the real rows.
+QString FieldText(int32_t value)
+{
+    return QString::number(value);
+}
+
+QString FieldText(double value)
+{
+    return QString::fromStdString(FloatToText(value));
+}
+
+bool FromField(const QLineEdit* edit, int32_t& value)
 {
     return ParseIntText(edit->text().toStdString(), value);
 }
 
-bool RealFromField(const QLineEdit* edit, double& value)
+bool FromField(const QLineEdit* edit, double& value)
 {
     return ParseFloatText(edit->text().toStdString(), value);
 }
 
-QString RealText(double value)
+template <class V> void ShowIn(QLineEdit* edit, const TEEGetter<V>& get, QObject* object)
 {
-    return QString::fromStdString(FloatToText(value));
+    if (get)
+        edit->setText(FieldText(get(object)));
+}
+
+// Hands the field's number to the setter; false when the text is no number.
+template <class V> bool StoreFrom(const QLineEdit* edit, const TEESetter<V>& set)
+{
+    V value{};
+    if (!FromField(edit, value))
+        return false;
+    if (set)
+        set(TPropertyEditor::CurrentObject, value);
+    return true;
 }
 
 QString ColorText(TColor c)
@@ -85,19 +108,13 @@ TEEEIntPaar* TEEEIntPaar::Make(const QString& label, const QString& caption1,
 
 void TEEEIntPaar::LoadValues(QObject* object)
 {
-    if (FGet1)
-        Edit1->setText(QString::number(FGet1(object)));
-    if (FGet2)
-        Edit2->setText(QString::number(FGet2(object)));
+    ShowIn(Edit1, FGet1, object);
+    ShowIn(Edit2, FGet2, object);
 }
 
 void TEEEIntPaar::EditDone(QWidget* control)
 {
-    auto* edit = control == Edit1 ? Edit1 : Edit2;
-    const auto& set = control == Edit1 ? FSet1 : FSet2;
-    int32_t value = 0;
-    if (IntFromField(edit, value) && set)
-        set(TPropertyEditor::CurrentObject, value);
+    StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2);
 }
 
 TEEERealPaar* TEEERealPaar::Make(const QString& label, const QString& caption1,
@@ -119,19 +136,13 @@ TEEERealPaar* TEEERealPaar::Make(const QString& label, const QString& caption1,
 
 void TEEERealPaar::LoadValues(QObject* object)
 {
-    if (FGet1)
-        Edit1->setText(RealText(FGet1(object)));
-    if (FGet2)
-        Edit2->setText(RealText(FGet2(object)));
+    ShowIn(Edit1, FGet1, object);
+    ShowIn(Edit2, FGet2, object);
 }
 
 void TEEERealPaar::EditDone(QWidget* control)
 {
-    auto* edit = control == Edit1 ? Edit1 : Edit2;
-    const auto& set = control == Edit1 ? FSet1 : FSet2;
-    double value = 0;
-    if (RealFromField(edit, value) && set)
-        set(TPropertyEditor::CurrentObject, value);
+    StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2);
     LoadValues(TPropertyEditor::CurrentObject);
 }
 
@@ -160,18 +171,13 @@ TEEEIntFeld* TEEEIntFeld::Make(const QString& label, TEEGetter<int32_t> get, TEE
 
 void TEEEIntFeld::LoadValues(QObject* object)
 {
-    if (FGet)
-        Edit->setText(QString::number(FGet(object)));
+    ShowIn(Edit, FGet, object);
 }
 
 void TEEEIntFeld::EditDone(QWidget*)
 {
-    int32_t value = 0;
-    if (!IntFromField(Edit, value))
-        return;
-    if (FSet)
-        FSet(TPropertyEditor::CurrentObject, value);
-    LoadValues(TPropertyEditor::CurrentObject);
+    if (StoreFrom(Edit, FSet))
+        LoadValues(TPropertyEditor::CurrentObject);
 }
 
 TEEERealFeld* TEEERealFeld::Make(const QString& label, TEEGetter<double> get, TEESetter<double> set)
@@ -188,18 +194,13 @@ TEEERealFeld* TEEERealFeld::Make(const QString& label, TEEGetter<double> get, TE
 
 void TEEERealFeld::LoadValues(QObject* object)
 {
-    if (FGet)
-        Edit->setText(RealText(FGet(object)));
+    ShowIn(Edit, FGet, object);
 }
 
 void TEEERealFeld::EditDone(QWidget*)
 {
-    double value = 0;
-    if (!RealFromField(Edit, value))
-        return;
-    if (FSet)
-        FSet(TPropertyEditor::CurrentObject, value);
-    LoadValues(TPropertyEditor::CurrentObject);
+    if (StoreFrom(Edit, FSet))
+        LoadValues(TPropertyEditor::CurrentObject);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,19 +241,14 @@ TEEEIntDoppel* TEEEIntDoppel::Make(const QString& label1, const QString& label2,
 
 void TEEEIntDoppel::LoadValues(QObject* object)
 {
-    if (FGet1)
-        Edit1->setText(QString::number(FGet1(object)));
-    if (FGet2)
-        Edit2->setText(QString::number(FGet2(object)));
+    ShowIn(Edit1, FGet1, object);
+    ShowIn(Edit2, FGet2, object);
 }
 
 void TEEEIntDoppel::EditDone(QWidget*)
 {
-    int32_t value = 0;
-    if (IntFromField(Edit1, value) && FSet1)
-        FSet1(TPropertyEditor::CurrentObject, value);
-    if (IntFromField(Edit2, value) && FSet2)
-        FSet2(TPropertyEditor::CurrentObject, value);
+    StoreFrom(Edit1, FSet1);
+    StoreFrom(Edit2, FSet2);
 }
 
 TEEERealDoppel* TEEERealDoppel::Make(const QString& label1, const QString& label2,
@@ -273,19 +269,14 @@ TEEERealDoppel* TEEERealDoppel::Make(const QString& label1, const QString& label
 
 void TEEERealDoppel::LoadValues(QObject* object)
 {
-    if (FGet1)
-        Edit1->setText(RealText(FGet1(object)));
-    if (FGet2)
-        Edit2->setText(RealText(FGet2(object)));
+    ShowIn(Edit1, FGet1, object);
+    ShowIn(Edit2, FGet2, object);
 }
 
 void TEEERealDoppel::EditDone(QWidget*)
 {
-    double value = 0;
-    if (RealFromField(Edit1, value) && FSet1)
-        FSet1(TPropertyEditor::CurrentObject, value);
-    if (RealFromField(Edit2, value) && FSet2)
-        FSet2(TPropertyEditor::CurrentObject, value);
+    StoreFrom(Edit1, FSet1);
+    StoreFrom(Edit2, FSet2);
 }
 
 // ---------------------------------------------------------------------------
