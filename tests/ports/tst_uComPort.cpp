@@ -2,6 +2,8 @@
 // (master), the port opens the line side by its path.
 #include "TestMain.h"
 
+#include "PortTestKit.h"
+
 #include "persistence/uFileLoader.h"
 #include "ports/uComPort.h"
 #include "protocol/uTerminal.h"
@@ -62,47 +64,12 @@ struct TDevice
     }
 };
 
-// Records the terminal intake; the receive thread writes, the test reads.
-struct TFeedLog : TTermFeed
-{
-    std::mutex Lock;
-    QByteArray Raw;
-    QStringList Frames;
-    void PushByte(char c) override
-    {
-        std::lock_guard g(Lock);
-        Raw += c;
-    }
-    void AddFrame(std::string_view quoted, bool handled) override
-    {
-        std::lock_guard g(Lock);
-        Frames << QString::fromLatin1(quoted.data(), qsizetype(quoted.size())) +
-                      (handled ? " x" : "");
-    }
-    int FrameCount()
-    {
-        std::lock_guard g(Lock);
-        return int(Frames.size());
-    }
-};
-
 // A receiver so that frames on its channel count as handled.
 struct TSink : TReceiver
 {
     void Calculate(int) override {}
     void DeliverText(int) override {}
 };
-
-template <class P> bool WaitUntil(P done)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    for (int i = 0; i < 2000 && Clock::now() < deadline; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 TComPort& AddComPort()
 {

@@ -2,6 +2,8 @@
 // picks, so parallel test runs do not collide.
 #include "TestMain.h"
 
+#include "PortTestKit.h"
+
 #include "persistence/uFileLoader.h"
 #include "ports/uUDPPort.h"
 #include "protocol/uTerminal.h"
@@ -15,40 +17,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-template <class P> bool WaitUntil(P done)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    for (int i = 0; i < 2000 && Clock::now() < deadline; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
-
-struct TFeedLog : TTermFeed
-{
-    std::mutex Lock;
-    QByteArray Raw;
-    QStringList Frames;
-    void PushByte(char c) override
-    {
-        std::lock_guard g(Lock);
-        Raw += c;
-    }
-    void AddFrame(std::string_view quoted, bool handled) override
-    {
-        std::lock_guard g(Lock);
-        Frames << QString::fromLatin1(quoted.data(), qsizetype(quoted.size())) +
-                      (handled ? " x" : "");
-    }
-    QByteArray RawCopy()
-    {
-        std::lock_guard g(Lock);
-        return Raw;
-    }
-};
 
 // A free loopback port number: bound once by the system, then released.
 std::string FreePort()
