@@ -9,18 +9,25 @@
 #include "ports/uPorts.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
+#include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 // A port that always opens and keeps what it was given to send.
@@ -170,3 +177,110 @@ private:
     std::string FSavedName;
     std::function<void(TFLWriter&)> FSavedWriter;
 };
+
+// Works one control of a listing row as a user does: "edit", "edit1" or
+// "edit2" get `typed` and Enter, "check" is clicked, "box" is stepped with
+// the arrow keys to the index `typed`, "face" and "size" are the font row's
+// fields. False when the row has no such control.
+inline bool DriveRow(TEEEintrag* entry, const QString& control, const QString& typed)
+{
+    const auto type = [&typed](QLineEdit* edit) {
+        if (!edit)
+            return false;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        return true;
+    };
+    const bool first = control == "edit1";
+    if (control == "edit") {
+        if (auto* r = qobject_cast<TEEEZeichenUAuswahl*>(entry))
+            return type(r->Edit);
+        if (auto* r = qobject_cast<TEEEEinfachFeld*>(entry))
+            return type(r->Edit);
+        if (auto* r = qobject_cast<TEEEFarbe*>(entry))
+            return type(r->Edit);
+    } else if (control == "edit1" || control == "edit2") {
+        if (auto* r = qobject_cast<TEEEPaarFeld*>(entry))
+            return type(first ? r->Edit1 : r->Edit2);
+        if (auto* r = qobject_cast<TEEEDoppelFeld*>(entry))
+            return type(first ? r->Edit1 : r->Edit2);
+    } else if (control == "check") {
+        QCheckBox* check = nullptr;
+        if (auto* r = qobject_cast<TEEEZeichenUAuswahl*>(entry))
+            check = r->Check;
+        else if (auto* r = qobject_cast<TEEEAuswahlFeld*>(entry))
+            check = r->Check;
+        if (!check)
+            return false;
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+        return true;
+    } else if (control == "box") {
+        auto* r = qobject_cast<TEEEAuswahlbox*>(entry);
+        if (!r)
+            return false;
+        r->Box->setFocus();
+        const int target = typed.toInt();
+        while (r->Box->currentIndex() < target)
+            QTest::keyClick(r->Box, Qt::Key_Down);
+        while (r->Box->currentIndex() > target)
+            QTest::keyClick(r->Box, Qt::Key_Up);
+        return true;
+    } else if (control == "face" || control == "size") {
+        if (auto* r = qobject_cast<TEEEFont*>(entry))
+            return type(control == "face" ? r->FaceEdit : r->SizeEdit);
+    }
+    return false;
+}
+
+// The properties every kind has, as text: "name", "source", "left", "top",
+// "width", "height", "back", "frame", "frameWidth"; nothing for other keys.
+inline std::optional<QString> BaseProperty(TPXElement& e, const QString& key)
+{
+    if (key == "name")
+        return e.Name();
+    if (key == "source")
+        return e.Source();
+    if (key == "left")
+        return QString::number(e.x());
+    if (key == "top")
+        return QString::number(e.y());
+    if (key == "width")
+        return QString::number(e.width());
+    if (key == "height")
+        return QString::number(e.height());
+    if (key == "back")
+        return QString::number(e.GetBackColor(), 16);
+    if (key == "frame")
+        return QString::number(e.FrameColor, 16);
+    if (key == "frameWidth")
+        return QString::number(e.FrameWidth);
+    return std::nullopt;
+}
+
+// Shows the instrument's listing, works `control` of row `row` (1-based) and
+// reads `property` back: a property of the base, else one of `own`. A text
+// in angle brackets when the row could not be worked or the property is
+// unknown, so that the comparison fails with it.
+template <class K>
+QString PanelEdit(K& instrument, int row, const QString& control, const QString& typed,
+                  const QString& property, const std::map<QString, std::function<QString(K&)>>& own)
+{
+    TEEListing* listing = instrument.GetListing();
+    if (!listing || row < 1 || size_t(row) > listing->Rows.size())
+        return "<no such row>";
+    TPropertyEditor::ShowListing(listing, &instrument);
+    TEEEintrag* entry = listing->Rows[size_t(row - 1)];
+    if (!entry->isVisible() || !DriveRow(entry, control, typed))
+        return "<row not worked>";
+    if (const auto base = BaseProperty(instrument, property))
+        return *base;
+    const auto read = own.find(property);
+    return read == own.end() ? QString("<unknown property>") : read->second(instrument);
+}
+
+inline QString FlagText(bool on)
+{
+    return on ? "1" : "0";
+}

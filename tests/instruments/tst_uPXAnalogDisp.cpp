@@ -1324,75 +1324,13 @@ void TestPXAnalogDisp::panelEditsTheGauge()
 
     TPXAnalogDisp* a = NewGauge();
     a->SetMode(TAnalogDisp::ModeInOut); // every row on show
-    TPropertyEditor::ShowListing(a->GetListing(), a);
-    TEEEintrag* entry = a->GetListing()->Rows.at(size_t(row - 1));
-    QVERIFY(entry->isVisible());
-
-    const auto type = [](QLineEdit* edit, const QString& text) {
-        QVERIFY(edit);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-    QLineEdit* edit = nullptr;
-    if (auto* r = qobject_cast<TEEEZeichenUAuswahl*>(entry))
-        edit = r->Edit;
-    else if (auto* r = qobject_cast<TEEEEinfachFeld*>(entry))
-        edit = r->Edit;
-    else if (auto* r = qobject_cast<TEEEFarbe*>(entry))
-        edit = r->Edit;
-    if (control == "edit") {
-        type(edit, typed);
-    } else if (control == "edit1" || control == "edit2") {
-        const bool first = control == "edit1";
-        if (auto* r = qobject_cast<TEEEPaarFeld*>(entry))
-            type(first ? r->Edit1 : r->Edit2, typed);
-        else if (auto* r = qobject_cast<TEEEDoppelFeld*>(entry))
-            type(first ? r->Edit1 : r->Edit2, typed);
-        else
-            QFAIL("not a row with two fields");
-    } else if (control == "check") {
-        QCheckBox* check = nullptr;
-        if (auto* r = qobject_cast<TEEEZeichenUAuswahl*>(entry))
-            check = r->Check;
-        else if (auto* r = qobject_cast<TEEEAuswahlFeld*>(entry))
-            check = r->Check;
-        QVERIFY(check);
-        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
-    } else if (control == "box") {
-        auto* r = qobject_cast<TEEEAuswahlbox*>(entry);
-        QVERIFY(r);
-        r->Box->setFocus();
-        const int target = typed.toInt();
-        while (r->Box->currentIndex() < target)
-            QTest::keyClick(r->Box, Qt::Key_Down);
-        while (r->Box->currentIndex() > target)
-            QTest::keyClick(r->Box, Qt::Key_Up);
-    } else {
-        auto* r = qobject_cast<TEEEFont*>(entry);
-        QVERIFY(r);
-        type(control == "face" ? r->FaceEdit : r->SizeEdit, typed);
-    }
-
     const auto colour = [](TColor c) {
         return QString::number(c, 16);
     };
-    const auto flag = [](bool b) {
-        return QString(b ? "1" : "0");
-    };
-    const std::map<QString, std::function<QString(TPXAnalogDisp&)>> read{
-        {"name",
-         [](TPXAnalogDisp& d) {
-             return d.Name();
-         }},
+    const std::map<QString, std::function<QString(TPXAnalogDisp&)>> own{
         {"outName",
          [](TPXAnalogDisp& d) {
              return d.OutName();
-         }},
-        {"source",
-         [](TPXAnalogDisp& d) {
-             return d.Source();
          }},
         {"outSource",
          [](TPXAnalogDisp& d) {
@@ -1403,32 +1341,32 @@ void TestPXAnalogDisp::panelEditsTheGauge()
              return d.UnitText();
          }},
         {"showName",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.ShowName());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.ShowName());
          }},
         {"showSource",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.ShowSource());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.ShowSource());
          }},
         {"showOutSource",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.ShowOutSource());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.ShowOutSource());
          }},
         {"showNumeric",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.ShowNumeric());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.ShowNumeric());
          }},
         {"scaleLabeling",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.ScaleLabeling());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.ScaleLabeling());
          }},
         {"fixedDecimals",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.FixedDecimals());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.FixedDecimals());
          }},
         {"vertical",
-         [&](TPXAnalogDisp& d) {
-             return flag(d.Vertical());
+         [](TPXAnalogDisp& d) {
+             return FlagText(d.Vertical());
          }},
         {"decimals",
          [](TPXAnalogDisp& d) {
@@ -1437,14 +1375,6 @@ void TestPXAnalogDisp::panelEditsTheGauge()
         {"mode",
          [](TPXAnalogDisp& d) {
              return QString::number(d.Mode());
-         }},
-        {"left",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.x());
-         }},
-        {"height",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.height());
          }},
         {"min",
          [](TPXAnalogDisp& d) {
@@ -1490,25 +1420,12 @@ void TestPXAnalogDisp::panelEditsTheGauge()
          [&](TPXAnalogDisp& d) {
              return colour(d.ScaleColor());
          }},
-        {"back",
-         [&](TPXAnalogDisp& d) {
-             return colour(d.GetBackColor());
-         }},
         {"scaleBack",
          [&](TPXAnalogDisp& d) {
              return colour(d.ScaleBackColor());
          }},
-        {"frame",
-         [&](TPXAnalogDisp& d) {
-             return colour(d.FrameColor);
-         }},
-        {"frameWidth",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.FrameWidth);
-         }},
     };
-    QVERIFY(read.count(property));
-    QCOMPARE(read.at(property)(*a), expected);
+    QCOMPARE(PanelEdit(*a, row, control, typed, property, own), expected);
 }
 
 void TestPXAnalogDisp::pictures()

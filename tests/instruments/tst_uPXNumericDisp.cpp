@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 class TestPXNumericDisp : public QObject, private TInstrumentStage
@@ -46,6 +48,8 @@ private slots:
     void fileSetRoundTrip();
     void duplicate();
     void listing();
+    void panelEditsTheDisplay_data();
+    void panelEditsTheDisplay();
     void screenshot();
 
 private:
@@ -389,6 +393,125 @@ void TestPXNumericDisp::listing()
     QCOMPARE(d->GetListing(), listing);
     QCOMPARE(listing->Rows.size(), size_t(19));
     QCOMPARE(title->Title, QString("Numeric Display"));
+}
+
+// Every row of the display's listing, worked with mouse and keys, reaches it.
+void TestPXNumericDisp::panelEditsTheDisplay_data()
+{
+    QTest::addColumn<int>("row"); // 1-based, as listed
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("name") << 3 << "edit"
+                          << "Level"
+                          << "name"
+                          << "Level";
+    QTest::newRow("show name") << 3 << "check"
+                               << ""
+                               << "showName"
+                               << "1";
+    QTest::newRow("input formula") << 4 << "edit"
+                                   << "#5+1"
+                                   << "source"
+                                   << "#5+1";
+    QTest::newRow("show formula") << 4 << "check"
+                                  << ""
+                                  << "showSource"
+                                  << "1";
+    QTest::newRow("unit") << 5 << "edit"
+                          << "bar"
+                          << "unit"
+                          << "bar";
+    QTest::newRow("show unit") << 5 << "check"
+                               << ""
+                               << "showUnit"
+                               << "1";
+    QTest::newRow("top") << 7 << "edit2"
+                         << "77"
+                         << "top"
+                         << "77";
+    QTest::newRow("width") << 8 << "edit1"
+                           << "260"
+                           << "width"
+                           << "260";
+    QTest::newRow("decimals") << 10 << "edit"
+                              << "4"
+                              << "decimals"
+                              << "4";
+    QTest::newRow("fixed decimals") << 11 << "check"
+                                    << ""
+                                    << "fixedDecimals"
+                                    << "1";
+    QTest::newRow("font face") << 13 << "face"
+                               << "DejaVu Serif"
+                               << "fontFace"
+                               << "DejaVu Serif";
+    QTest::newRow("font size") << 13 << "size"
+                               << "20"
+                               << "fontSize"
+                               << "20";
+    QTest::newRow("background") << 14 << "edit"
+                                << "$C0FFC0"
+                                << "back"
+                                << "c0ffc0";
+    QTest::newRow("frame colour") << 15 << "edit"
+                                  << "$000080"
+                                  << "frame"
+                                  << "80";
+    QTest::newRow("frame width") << 16 << "edit"
+                                 << "2"
+                                 << "frameWidth"
+                                 << "2";
+}
+
+void TestPXNumericDisp::panelEditsTheDisplay()
+{
+    QFETCH(int, row);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, property);
+    QFETCH(QString, expected);
+
+    TPanelStage stage;
+    TPXNumericDisp* d = NewDisplay();
+    using D = TPXNumericDisp;
+    const std::map<QString, std::function<QString(D&)>> own{
+        {"showName",
+         [](D& e) {
+             return FlagText(e.ShowName());
+         }},
+        {"showSource",
+         [](D& e) {
+             return FlagText(e.ShowSource());
+         }},
+        {"unit",
+         [](D& e) {
+             return e.UnitText();
+         }},
+        {"showUnit",
+         [](D& e) {
+             return FlagText(e.ShowUnit());
+         }},
+        {"decimals",
+         [](D& e) {
+             return QString::number(e.Decimals());
+         }},
+        {"fixedDecimals",
+         [](D& e) {
+             return FlagText(e.FixedDecimals());
+         }},
+        {"fontFace",
+         [](D& e) {
+             return QString::fromStdString(e.Font().Name);
+         }},
+        {"fontSize",
+         [](D& e) {
+             return QString::number(e.Font().Size);
+         }},
+    };
+    QCOMPARE(PanelEdit(*d, row, control, typed, property, own), expected);
 }
 
 void TestPXNumericDisp::screenshot()

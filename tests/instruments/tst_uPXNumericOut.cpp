@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -63,6 +65,8 @@ private slots:
     void areaScale();
     void buttonGlyph();
     void fileSetRoundTrip();
+    void panelEditsTheOutput_data();
+    void panelEditsTheOutput();
     void screenshot();
 
 private:
@@ -375,6 +379,117 @@ void TestPXNumericOut::fileSetRoundTrip()
     QCOMPARE(copy->EditText(), QString("1500"));
     QCOMPARE(copy->CaptionLabel()->text(), QString("#9="));
     QCOMPARE(copy->UnitLabel()->text(), QString("rpm"));
+}
+
+// Every row of the output's listing, worked with mouse and keys, reaches it.
+void TestPXNumericOut::panelEditsTheOutput_data()
+{
+    QTest::addColumn<int>("row"); // 1-based, as listed
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("name") << 3 << "edit"
+                          << "Setpoint"
+                          << "name"
+                          << "Setpoint";
+    QTest::newRow("show name") << 3 << "check"
+                               << ""
+                               << "showName"
+                               << "1";
+    QTest::newRow("output formula") << 4 << "edit"
+                                    << "#9"
+                                    << "source"
+                                    << "#9";
+    QTest::newRow("show formula") << 4 << "check"
+                                  << ""
+                                  << "showSource"
+                                  << "1";
+    QTest::newRow("unit") << 5 << "edit"
+                          << "rpm"
+                          << "unit"
+                          << "rpm";
+    QTest::newRow("show unit") << 5 << "check"
+                               << ""
+                               << "showUnit"
+                               << "1";
+    QTest::newRow("left") << 7 << "edit1"
+                          << "150"
+                          << "left"
+                          << "150";
+    QTest::newRow("height") << 8 << "edit2"
+                            << "80"
+                            << "height"
+                            << "80";
+    QTest::newRow("integers only") << 10 << "check"
+                                   << ""
+                                   << "intOnly"
+                                   << "1";
+    QTest::newRow("font face") << 12 << "face"
+                               << "DejaVu Serif"
+                               << "fontFace"
+                               << "DejaVu Serif";
+    QTest::newRow("font size") << 12 << "size"
+                               << "13"
+                               << "fontSize"
+                               << "13";
+    QTest::newRow("background") << 13 << "edit"
+                                << "$FFFFC0"
+                                << "back"
+                                << "ffffc0";
+    QTest::newRow("frame colour") << 14 << "edit"
+                                  << "$008000"
+                                  << "frame"
+                                  << "8000";
+    QTest::newRow("frame width") << 15 << "edit"
+                                 << "4"
+                                 << "frameWidth"
+                                 << "4";
+}
+
+void TestPXNumericOut::panelEditsTheOutput()
+{
+    QFETCH(int, row);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, property);
+    QFETCH(QString, expected);
+
+    TPanelStage stage;
+    TPXNumericOut* o = NewOutput("#5");
+    using O = TPXNumericOut;
+    const std::map<QString, std::function<QString(O&)>> own{
+        {"showName",
+         [](O& e) {
+             return FlagText(e.ShowName());
+         }},
+        {"showSource",
+         [](O& e) {
+             return FlagText(e.ShowSource());
+         }},
+        {"unit",
+         [](O& e) {
+             return e.UnitText();
+         }},
+        {"showUnit",
+         [](O& e) {
+             return FlagText(e.ShowUnit());
+         }},
+        {"intOnly",
+         [](O& e) {
+             return FlagText(e.IntOnly());
+         }},
+        {"fontFace",
+         [](O& e) {
+             return QString::fromStdString(e.Font().Name);
+         }},
+        {"fontSize",
+         [](O& e) {
+             return QString::number(e.Font().Size);
+         }},
+    };
+    QCOMPARE(PanelEdit(*o, row, control, typed, property, own), expected);
 }
 
 void TestPXNumericOut::screenshot()
