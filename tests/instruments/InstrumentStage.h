@@ -259,6 +259,56 @@ inline std::optional<QString> BaseProperty(TPXElement& e, const QString& key)
     return std::nullopt;
 }
 
+inline QString FlagText(bool on)
+{
+    return on ? "1" : "0";
+}
+
+template <class K> using TPropertyReaders = std::map<QString, std::function<QString(K&)>>;
+
+// Readers of the caption and font properties that every kind with a unit
+// has; a test adds those of its kind.
+template <class K> TPropertyReaders<K> CaptionReaders()
+{
+    return {
+        {"showName",
+         [](K& e) {
+             return FlagText(e.ShowName());
+         }},
+        {"showSource",
+         [](K& e) {
+             return FlagText(e.ShowSource());
+         }},
+        {"unit",
+         [](K& e) {
+             return e.UnitText();
+         }},
+        {"showUnit",
+         [](K& e) {
+             return FlagText(e.ShowUnit());
+         }},
+        {"fontFace",
+         [](K& e) {
+             return QString::fromStdString(e.Font().Name);
+         }},
+        {"fontSize",
+         [](K& e) {
+             return QString::number(e.Font().Size);
+         }},
+    };
+}
+
+// The columns of a panel-editing table: the row (1-based, as listed), the
+// control worked, what is typed, the property read back and its expected text.
+inline void AddPanelEditColumns()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
+}
+
 // Shows the instrument's listing, works `control` of row `row` (1-based) and
 // reads `property` back: a property of the base, else one of `own`. A text
 // in angle brackets when the row could not be worked or the property is
@@ -280,7 +330,12 @@ QString PanelEdit(K& instrument, int row, const QString& control, const QString&
     return read == own.end() ? QString("<unknown property>") : read->second(instrument);
 }
 
-inline QString FlagText(bool on)
+// PanelEdit with the current row of a table made by AddPanelEditColumns.
+template <class K> QString PanelEditRow(K& instrument, const TPropertyReaders<K>& own)
 {
-    return on ? "1" : "0";
+    QFETCH(int, row);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, property);
+    return PanelEdit(instrument, row, control, typed, property, own);
 }

@@ -1180,11 +1180,7 @@ void TestPXAnalogDisp::listingFollowsMode()
 // a user does, must reach the instrument.
 void TestPXAnalogDisp::panelEditsTheGauge_data()
 {
-    QTest::addColumn<int>("row"); // 1-based, as listed
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("property");
-    QTest::addColumn<QString>("expected");
+    AddPanelEditColumns();
 
     QTest::newRow("name") << 3 << "edit"
                           << "Tank"
@@ -1314,10 +1310,6 @@ void TestPXAnalogDisp::panelEditsTheGauge_data()
 
 void TestPXAnalogDisp::panelEditsTheGauge()
 {
-    QFETCH(int, row);
-    QFETCH(QString, control);
-    QFETCH(QString, typed);
-    QFETCH(QString, property);
     QFETCH(QString, expected);
 
     TPanelStage stage;
@@ -1327,7 +1319,8 @@ void TestPXAnalogDisp::panelEditsTheGauge()
     const auto colour = [](TColor c) {
         return QString::number(c, 16);
     };
-    const std::map<QString, std::function<QString(TPXAnalogDisp&)>> own{
+    TPropertyReaders<TPXAnalogDisp> own = CaptionReaders<TPXAnalogDisp>();
+    own.insert({
         {"outName",
          [](TPXAnalogDisp& d) {
              return d.OutName();
@@ -1335,18 +1328,6 @@ void TestPXAnalogDisp::panelEditsTheGauge()
         {"outSource",
          [](TPXAnalogDisp& d) {
              return d.OutSource();
-         }},
-        {"unit",
-         [](TPXAnalogDisp& d) {
-             return d.UnitText();
-         }},
-        {"showName",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.ShowName());
-         }},
-        {"showSource",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.ShowSource());
          }},
         {"showOutSource",
          [](TPXAnalogDisp& d) {
@@ -1404,14 +1385,6 @@ void TestPXAnalogDisp::panelEditsTheGauge()
          [](TPXAnalogDisp& d) {
              return QString::number(d.SliderSteps());
          }},
-        {"fontFace",
-         [](TPXAnalogDisp& d) {
-             return QString::fromStdString(d.Font().Name);
-         }},
-        {"fontSize",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.Font().Size);
-         }},
         {"needle",
          [&](TPXAnalogDisp& d) {
              return colour(d.NeedleColor());
@@ -1424,8 +1397,8 @@ void TestPXAnalogDisp::panelEditsTheGauge()
          [&](TPXAnalogDisp& d) {
              return colour(d.ScaleBackColor());
          }},
-    };
-    QCOMPARE(PanelEdit(*a, row, control, typed, property, own), expected);
+    });
+    QCOMPARE(PanelEditRow(*a, own), expected);
 }
 
 void TestPXAnalogDisp::pictures()

@@ -398,11 +398,7 @@ void TestPXNumericDisp::listing()
 // Every row of the display's listing, worked with mouse and keys, reaches it.
 void TestPXNumericDisp::panelEditsTheDisplay_data()
 {
-    QTest::addColumn<int>("row"); // 1-based, as listed
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("property");
-    QTest::addColumn<QString>("expected");
+    AddPanelEditColumns();
 
     QTest::newRow("name") << 3 << "edit"
                           << "Level"
@@ -468,32 +464,13 @@ void TestPXNumericDisp::panelEditsTheDisplay_data()
 
 void TestPXNumericDisp::panelEditsTheDisplay()
 {
-    QFETCH(int, row);
-    QFETCH(QString, control);
-    QFETCH(QString, typed);
-    QFETCH(QString, property);
     QFETCH(QString, expected);
 
     TPanelStage stage;
     TPXNumericDisp* d = NewDisplay();
     using D = TPXNumericDisp;
-    const std::map<QString, std::function<QString(D&)>> own{
-        {"showName",
-         [](D& e) {
-             return FlagText(e.ShowName());
-         }},
-        {"showSource",
-         [](D& e) {
-             return FlagText(e.ShowSource());
-         }},
-        {"unit",
-         [](D& e) {
-             return e.UnitText();
-         }},
-        {"showUnit",
-         [](D& e) {
-             return FlagText(e.ShowUnit());
-         }},
+    TPropertyReaders<D> own = CaptionReaders<D>();
+    own.insert({
         {"decimals",
          [](D& e) {
              return QString::number(e.Decimals());
@@ -502,16 +479,8 @@ void TestPXNumericDisp::panelEditsTheDisplay()
          [](D& e) {
              return FlagText(e.FixedDecimals());
          }},
-        {"fontFace",
-         [](D& e) {
-             return QString::fromStdString(e.Font().Name);
-         }},
-        {"fontSize",
-         [](D& e) {
-             return QString::number(e.Font().Size);
-         }},
-    };
-    QCOMPARE(PanelEdit(*d, row, control, typed, property, own), expected);
+    });
+    QCOMPARE(PanelEditRow(*d, own), expected);
 }
 
 void TestPXNumericDisp::screenshot()

@@ -384,11 +384,7 @@ void TestPXNumericOut::fileSetRoundTrip()
 // Every row of the output's listing, worked with mouse and keys, reaches it.
 void TestPXNumericOut::panelEditsTheOutput_data()
 {
-    QTest::addColumn<int>("row"); // 1-based, as listed
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("property");
-    QTest::addColumn<QString>("expected");
+    AddPanelEditColumns();
 
     QTest::newRow("name") << 3 << "edit"
                           << "Setpoint"
@@ -450,46 +446,19 @@ void TestPXNumericOut::panelEditsTheOutput_data()
 
 void TestPXNumericOut::panelEditsTheOutput()
 {
-    QFETCH(int, row);
-    QFETCH(QString, control);
-    QFETCH(QString, typed);
-    QFETCH(QString, property);
     QFETCH(QString, expected);
 
     TPanelStage stage;
     TPXNumericOut* o = NewOutput("#5");
     using O = TPXNumericOut;
-    const std::map<QString, std::function<QString(O&)>> own{
-        {"showName",
-         [](O& e) {
-             return FlagText(e.ShowName());
-         }},
-        {"showSource",
-         [](O& e) {
-             return FlagText(e.ShowSource());
-         }},
-        {"unit",
-         [](O& e) {
-             return e.UnitText();
-         }},
-        {"showUnit",
-         [](O& e) {
-             return FlagText(e.ShowUnit());
-         }},
+    TPropertyReaders<O> own = CaptionReaders<O>();
+    own.insert({
         {"intOnly",
          [](O& e) {
              return FlagText(e.IntOnly());
          }},
-        {"fontFace",
-         [](O& e) {
-             return QString::fromStdString(e.Font().Name);
-         }},
-        {"fontSize",
-         [](O& e) {
-             return QString::number(e.Font().Size);
-         }},
-    };
-    QCOMPARE(PanelEdit(*o, row, control, typed, property, own), expected);
+    });
+    QCOMPARE(PanelEditRow(*o, own), expected);
 }
 
 void TestPXNumericOut::screenshot()
