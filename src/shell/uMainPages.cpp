@@ -48,11 +48,8 @@ TPicture RibbonIcon(const char* name, int size)
     static QHash<QString, TPicture> cache;
     const QString key = QString::fromLatin1(name) + QLatin1Char('@') + QString::number(size);
     auto found = cache.constFind(key);
-    if (found == cache.constEnd()) {
-        const TPicture vector = IconPicture(name, size);
-        found = cache.insert(key, vector.IsEmpty() ? TPicture()
-                                                   : TPicture(vector.Render(QSize(size, size))));
-    }
+    if (found == cache.constEnd())
+        found = cache.insert(key, IconRaster(name, size));
     return *found;
 }
 

@@ -149,6 +149,10 @@ void TestIcons::renders()
         const QPoint centre = ink.Box.center();
         QVERIFY2(qAbs(centre.x() - size / 2) <= size / 6 && qAbs(centre.y() - size / 2) <= size / 6,
                  qPrintable(QString("ink centred at %1,%2").arg(centre.x()).arg(centre.y())));
+        // The ribbon's raster, drawn in one go, is the same picture.
+        const TPicture raster = IconRaster(name, size);
+        QCOMPARE(raster.Size(), QSize(size, size));
+        QCOMPARE(raster.Render(raster.Size()), image.convertToFormat(QImage::Format_ARGB32));
     }
 }
 
@@ -164,6 +168,7 @@ void TestIcons::noStrayIcons()
 void TestIcons::missingIcon()
 {
     QVERIFY(IconPicture("no_such_icon", 24).IsEmpty());
+    QVERIFY(IconRaster("no_such_icon", 24).IsEmpty());
     TRibbonButton button;
     button.SetPicture(IconPicture("no_such_icon", 24));
     QVERIFY(button.PicImage.isNull());

@@ -4,6 +4,20 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+namespace {
+
+// The vector picture drawn at `size` on a transparent image.
+QImage DrawSvg(QSvgRenderer& renderer, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+} // namespace
+
 TPicture::TPicture(const QImage& image)
     : Raster(image.convertToFormat(QImage::Format_ARGB32)), Natural(image.size())
 {
@@ -41,12 +55,8 @@ QImage TPicture::Render(QSize size, TColor alpha) const
     if (IsEmpty() || size.isEmpty())
         return {};
     if (!Svg.isEmpty()) {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
         QSvgRenderer renderer(Svg);
-        QPainter painter(&image);
-        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-        return image;
+        return DrawSvg(renderer, size);
     }
     // Stretch first, then key out, so scaling never blends the key colour into
     // its neighbours as a visible fringe.
@@ -73,4 +83,15 @@ QString IconPath(const QString& name)
 TPicture IconPicture(const QString& name, int size)
 {
     return TPicture::FromFile(IconPath(name), QSize(size, size));
+}
+
+TPicture IconRaster(const QString& name, int size)
+{
+    QFile file(IconPath(name));
+    if (size <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    QSvgRenderer renderer(file.readAll());
+    if (!renderer.isValid())
+        return {};
+    return TPicture(DrawSvg(renderer, QSize(size, size)));
 }

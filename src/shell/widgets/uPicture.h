@@ -41,4 +41,7 @@ private:
 // One of Plexato's own icons from the resources (":/icons/NAME.svg") at the
 // given size; empty when there is no such icon.
 TPicture IconPicture(const QString& name, int size);
+// The same icon drawn once into a raster of size × size (one reading of the
+// vector form, where IconPicture and Render read it twice).
+TPicture IconRaster(const QString& name, int size);
 QString IconPath(const QString& name);
