@@ -1,9 +1,9 @@
-// Evaluating a prepared postfix list, side by side with the same formula
-// written in C++ over the same channel values. Both store the same varied
-// channel values before each evaluation, so the difference is the
-// interpreter's cost. Reported per evaluation ("items") and per postfix token.
-#include "formula/UInterpreter.h"
-#include "formula/UParser.h"
+// Evaluating a compiled formula, side by side with the same formula written
+// in C++ over the same channel values. Both store the same varied channel
+// values before each evaluation, so the difference is the interpreter's cost,
+// the setting up of each evaluation's own stack included. Reported per
+// evaluation ("items") and per postfix token.
+#include "formula/uFormula.h"
 #include "protocol/uTerminal.h"
 
 #include <array>
@@ -77,29 +77,18 @@ void BM_InterpretPostfix(benchmark::State& state)
     InitOperators();
     InitFunctions();
     auto terminal = std::make_unique<TTerminal>();
-    TInterpreter::Init(terminal.get());
 
-    TTokenList tokens;
-    TChannelNumbers channels;
-    TProgram program;
-    TLexer::Source = FormulaText;
-    TLexer::Tokens = &tokens;
-    TLexer::Channels = &channels;
-    TLexer::Tokenise();
-    TParser::Tokens = &tokens;
-    TParser::Output = &program;
-    TParser::Parse();
-    if (!TLexer::Ok || !TParser::Ok) {
+    TFormula formula;
+    formula.Compile(FormulaText, true);
+    if (!formula.Ok()) {
         state.SkipWithError("formula does not compile");
         return;
     }
 
     const std::vector<TValues>& sets = ValueSets();
-    TInterpreter::Program = &program;
     for (const TValues& v : sets) {
         Store(*terminal, v);
-        TInterpreter::Interpret();
-        if (TInterpreter::Result != Native(*terminal)) {
+        if (formula.Evaluate(terminal.get()) != Native(*terminal)) {
             state.SkipWithError("interpreter and baseline disagree");
             return;
         }
@@ -107,15 +96,13 @@ void BM_InterpretPostfix(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         Store(*terminal, sets[i++ & 255]);
-        TInterpreter::Interpret();
-        benchmark::DoNotOptimize(TInterpreter::Result);
+        benchmark::DoNotOptimize(formula.Evaluate(terminal.get()));
     }
-    TInterpreter::Program = nullptr;
-    TInterpreter::Init(nullptr);
+    const size_t tokens = formula.Program().size();
     state.SetItemsProcessed(state.iterations());
-    state.counters["tokens"] = static_cast<double>(program.size());
+    state.counters["tokens"] = static_cast<double>(tokens);
     state.counters["ns/token"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(program.size()),
+        static_cast<double>(state.iterations()) * static_cast<double>(tokens),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InterpretPostfix);

@@ -1,6 +1,9 @@
 // Decoding a stream of valid number frames (assembly, validation, parsing)
 // against a bare std::from_chars over the same value texts; and the channel
-// table's DecodeFrame against validation and parsing alone.
+// table's DecodeFrame against validation and parsing alone, for a frame of
+// the receive simulation (no port) and for one a port's receive thread hands
+// over (the port's input filter applies).
+#include "ports/uPorts.h"
 #include "protocol/uFrame.h"
 #include "protocol/uTerminal.h"
 
@@ -161,6 +164,42 @@ void BM_DecodeFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
 }
 BENCHMARK(BM_DecodeFrame);
+
+// A port that is only ever the origin of frames: its filter is on and admits
+// every channel, so every frame pays for the filter and still reaches the
+// receiver, as in BM_DecodeFrame.
+class TOriginPort : public TPXPort
+{
+public:
+    TOriginPort()
+    {
+        filterActive = true;
+        FilterLow = 1;
+        FilterHigh = ChannelCount - 1;
+    }
+    void Disconnect() override {}
+    void Start() override {}
+    void Send(std::string_view) override {}
+};
+
+void BM_DecodeFrameFromPort(benchmark::State& state)
+{
+    const std::vector<std::string> frames = SplitFrames();
+    TTerminal table;
+    TStoringReceiver receiver(table);
+    TOriginPort port;
+    for (int c = 1; c < ChannelCount; ++c)
+        table.AddReceiver(c, &receiver);
+    for (auto _ : state) {
+        int handled = 0;
+        for (const std::string& f : frames)
+            handled += table.DecodeFrame(f, &port, true) ? 1 : 0;
+        benchmark::DoNotOptimize(handled);
+    }
+    benchmark::DoNotOptimize(receiver.Value.load());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
+}
+BENCHMARK(BM_DecodeFrameFromPort);
 
 } // namespace
 

@@ -2,7 +2,12 @@
 // reading the same file's lines alone (QFile::readLine, and one read split at
 // line feeds) and writing the same
 // bytes alone, plainly and through QSaveFile, in the same run.
+#include "models/uNumericDispModel.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
+#include "ports/uPorts.h"
+
+#include <QBuffer>
 
 #include <QFile>
 #include <QSaveFile>
@@ -188,6 +193,71 @@ void BM_SaveProject(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FileBytes().size());
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+// A project of 2000 numeric displays through the real kind, as plexato-cli
+// and the program load it (models, no widgets), against reading its lines.
+constexpr int ModelCount = 2000;
+
+QByteArray ModelProjectBytes()
+{
+    static const QByteArray bytes = [] {
+        TPXPort::RemoveAllPorts();
+        TFileLoad files;
+        TProjectModel project(files);
+        for (int i = 0; i < ModelCount; ++i) {
+            auto* d = static_cast<TNumericDispModel*>(project.NewInstrument("PXNumericDisp"));
+            d->SetName(QStringLiteral("Level %1").arg(i));
+            d->SetSource(QStringLiteral("#%1+1").arg(i % 900 + 1));
+            d->SetLeft(i % 800);
+            d->SetTop(i / 800 * 60);
+            d->SetShowName(true);
+            d->SetDecimals(1);
+        }
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        project.SaveToDevice(out);
+        project.Reset();
+        return out.data();
+    }();
+    return bytes;
+}
+
+void BM_ModelLinesBaseline(benchmark::State& state)
+{
+    QByteArray bytes = ModelProjectBytes();
+    for (auto _ : state) {
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        size_t lines = 0;
+        while (!device.atEnd())
+            lines += device.readLine().size() > 0;
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_ModelLinesBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_LoadModelProject(benchmark::State& state)
+{
+    QByteArray bytes = ModelProjectBytes();
+    TPXPort::RemoveAllPorts();
+    TFileLoad files;
+    TProjectModel project(files);
+    size_t loaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        project.Reset();
+        state.ResumeTiming();
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        project.LoadFromDevice(device);
+        loaded = project.CurrentSheet()->Instruments().size();
+    }
+    if (loaded != size_t(ModelCount))
+        state.SkipWithError("wrong instrument count");
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    project.Reset();
+}
+BENCHMARK(BM_LoadModelProject)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // Arbitrary text through the tokeniser, the parser and the interpreter, as
-// the instrument base drives them. Checks the invariants the stages promise
-// each other: channel numbers in range, a postfix list that never underflows
-// the value stack, and an evaluation that repeats exactly.
+// the instrument base drives them, and through a compiled formula. Checks the
+// invariants the stages promise each other: channel numbers in range, a
+// postfix list that never underflows the value stack, a stack sized from the
+// list that never overflows, a compiled formula that agrees with the stages,
+// and an evaluation that repeats exactly.
 #include "formula/UInterpreter.h"
-#include "formula/UParser.h"
+#include "formula/uFormula.h"
 #include "protocol/uTerminal.h"
 
 #include <algorithm>
@@ -23,7 +25,7 @@ void CountStackFaults(std::string_view a, std::string_view, std::string_view, st
 {
     if (a == "Cant perform pop operation from empty UPNstack!")
         ++EmptyPops;
-    else if (a == "Overflow of UPNStack, max 1000 Items")
+    else if (a.starts_with("Overflow of UPNStack"))
         ++Overflows;
 }
 
@@ -85,6 +87,14 @@ bool Same(double a, double b)
     return std::isnan(a) ? std::isnan(b) : std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+std::string PostfixText(const TProgram& program)
+{
+    std::string text;
+    for (const TToken* t : program)
+        text += TokenText(*t) + " ";
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -92,19 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         InitOperators();
         InitFunctions();
-        TInterpreter::Init(&Terminal());
         SetTraceSink(CountStackFaults);
         return true;
     }();
     (void)ready;
 
+    const std::string_view source(reinterpret_cast<const char*>(data), size);
     TTokenList tokens;
     TChannelNumbers channels;
-    TLexer::Source.assign(reinterpret_cast<const char*>(data), size);
-    TLexer::Tokens = &tokens;
-    TLexer::Channels = &channels;
-    TLexer::Tokenise();
-    if (TLexer::Ok && TLexer::Empty)
+    TLexer lexer;
+    lexer.Tokenise(source, tokens, channels);
+    if (lexer.Ok() && lexer.Empty())
         std::abort();
     size_t channelTokens = 0;
     for (const auto& t : tokens)
@@ -114,17 +122,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t c : channels)
         if (c < 0 || c >= ChannelCount)
             std::abort();
-    if (!TLexer::Ok)
-        return 0;
+    const size_t lexedTokens = tokens.size();
 
     TProgram program;
-    TParser::Tokens = &tokens;
-    TParser::Output = &program;
-    TParser::Parse();
-    if (!TParser::Ok)
+    bool valid = lexer.Ok();
+    if (valid) {
+        TParser parser;
+        parser.Parse(tokens, program);
+        valid = parser.Ok();
+    }
+
+    // The compiled formula must see exactly what the stages saw.
+    TFormula formula;
+    formula.Compile(source, true);
+    if (formula.Ok() != valid || formula.Empty() != lexer.Empty() ||
+        formula.Channels() != channels || formula.TokenCount() != lexedTokens)
+        std::abort();
+    if (!valid) {
+        if (!formula.Program().empty() || !std::isnan(formula.Evaluate(&Terminal())))
+            std::abort();
+        lexer.FreeTokens(tokens);
         return 0;
+    }
+    if (PostfixText(formula.Program()) != PostfixText(program))
+        std::abort();
+
     const int deepest = MaxDepth(program);
-    if (deepest < 0)
+    if (deepest < 0 || deepest != TInterpreter::StackDepth(program))
         std::abort();
     for (const TToken* p : program)
         if (std::none_of(tokens.begin(), tokens.end(), [p](const auto& t) { return t.get() == p; }))
@@ -132,20 +156,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TSheets sheets;
     TInterpreter::SetSheetHook(&sheets);
-    TInterpreter::Program = &program;
     EmptyPops = Overflows = 0;
-    TInterpreter::Interpret();
-    const double first = TInterpreter::Result;
-    // Within the stack's capacity a parsed list evaluates without a fault.
-    if (deepest <= TUPNStack::Capacity && (EmptyPops != 0 || Overflows != 0))
+    TInterpreter interpreter(&Terminal(), deepest);
+    interpreter.Interpret(program);
+    const double first = interpreter.Result();
+    // With the room the list needs, a parsed list evaluates without a fault.
+    if (EmptyPops != 0 || Overflows != 0 || interpreter.Stack().Overflowed() ||
+        interpreter.Stack().Count() != 0)
         std::abort();
     sheets.Current = 0;
-    TInterpreter::Interpret();
-    if (!Same(first, TInterpreter::Result))
+    interpreter.Interpret(program);
+    if (!Same(first, interpreter.Result()))
         std::abort();
-    TInterpreter::Program = nullptr;
+    sheets.Current = 0;
+    if (!Same(first, formula.Evaluate(&Terminal())))
+        std::abort();
+    // One slot short, a value would be lost: the answer is not-a-number.
+    TInterpreter tight(&Terminal(), deepest - 1);
+    sheets.Current = 0;
+    tight.Interpret(program);
+    if (!tight.Stack().Overflowed() || !std::isnan(tight.Result()))
+        std::abort();
     TInterpreter::SetSheetHook(nullptr);
 
-    TLexer::FreeTokens();
+    program.clear();
+    lexer.FreeTokens(tokens);
     return 0;
 }

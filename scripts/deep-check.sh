@@ -2,13 +2,17 @@
 # The deeper checks behind the normal test run:
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
 #   2. ThreadSanitizer build, the threaded tests (label "threaded");
-#   3. every libFuzzer target for a bounded run on its corpus.
+#   3. every libFuzzer target for a bounded run on its corpus;
+# first of all, that every source follows .clang-format.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 JOBS=$(nproc)
 FUZZ_SECONDS=${PLEXATO_FUZZ_SECONDS:-60}
+
+echo "== Source format"
+scripts/format-check.sh
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLEXATO_SANITIZE=address,undefined \

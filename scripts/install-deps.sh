@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins libgl-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
   # tests, benchmarks, sanitizers, fuzzing
-  libbenchmark-dev clang libclang-rt-14-dev
+  libbenchmark-dev clang libclang-rt-14-dev clang-format
   # a display for the real program on a machine without one
   xvfb xauth
   # fonts: Latin and CJK (Chinese interface)

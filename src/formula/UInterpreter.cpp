@@ -3,14 +3,11 @@
 #include "protocol/uConvert.h"
 #include "protocol/uTerminal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-TUPNStack TInterpreter::Stack;
-const TProgram* TInterpreter::Program = nullptr;
-const TTerminal* TInterpreter::Terminal = nullptr;
-double TInterpreter::Result = 0.0;
 std::atomic<TSheetHook*> TInterpreter::SheetHook{nullptr};
 
 namespace {
@@ -19,9 +16,16 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // "if" and the like count a condition as true only above this.
 constexpr double TrueThreshold = 0.000001;
 
-TUPNStack& S()
+std::string_view OperatorName(const TOperatorToken& op)
 {
-    return TInterpreter::Stack;
+    return op.Index >= 1 && op.Index <= TableSlots ? OperatorTable[op.Index].Name
+                                                   : std::string_view();
+}
+
+std::string_view FunctionName(const TFunctionToken& fn)
+{
+    return fn.Index >= 1 && fn.Index <= TableSlots ? FunctionTable[fn.Index].Name
+                                                   : std::string_view();
 }
 
 void TraceOperands(const char* what, double left, double right)
@@ -31,17 +35,56 @@ void TraceOperands(const char* what, double left, double right)
 }
 
 // Applies f to the one argument of a single-argument function.
-template <class F> void Unary(F f)
+template <class F> void Unary(TUPNStack& s, F f)
 {
-    S().Push(f(S().Pop()));
+    s.Push(f(s.Pop()));
 }
 
 } // namespace
 
-void TInterpreter::Init(const TTerminal* terminal)
+void TUPNStack::ReportOverflow()
 {
-    Stack.Clear();
-    Terminal = terminal;
+    Lost = true;
+    if (TraceOn())
+        ReportError("-", "Overflow of UPNStack, max " + std::to_string(Capacity()) + " Items", 1);
+}
+
+double* TInterpreter::Allocate(int32_t capacity)
+{
+    Spill = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(capacity));
+    return Spill.get();
+}
+
+int32_t TInterpreter::StackDepth(const TProgram& program)
+{
+    // Mirrors what Interpret does with each token, a pop from an empty stack
+    // included (it takes nothing away). A routine pops as many values as its
+    // token's argument count, which the parser sets, and pushes one.
+    int64_t depth = 0;
+    int64_t deepest = 0;
+    for (const TToken* token : program) {
+        switch (token->Kind) {
+        case tkInteger:
+        case tkReal:
+        case tkChannel:
+            ++depth;
+            break;
+        case tkOperator:
+            if (static_cast<const TOperatorToken*>(token)->Operation)
+                depth = std::max<int64_t>(depth - 2, 0) + 1;
+            break;
+        case tkFunction: {
+            const auto* fn = static_cast<const TFunctionToken*>(token);
+            if (fn->Operation)
+                depth = std::max<int64_t>(depth - std::max<int32_t>(fn->ArgCount, 0), 0) + 1;
+            break;
+        }
+        default:
+            break;
+        }
+        deepest = std::max(deepest, depth);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(deepest, std::numeric_limits<int32_t>::max()));
 }
 
 void TInterpreter::SetSheetHook(TSheetHook* hook)
@@ -49,77 +92,71 @@ void TInterpreter::SetSheetHook(TSheetHook* hook)
     SheetHook.store(hook, std::memory_order_release);
 }
 
-void TInterpreter::Interpret()
+void TInterpreter::Interpret(const TProgram& program)
 {
     const bool tracing = TraceOn();
     if (tracing)
         Trace("## Interpreting");
-    Stack.Clear();
-    if (Program) {
-        for (const TToken* token : *Program) {
-            switch (token->Kind) {
-            case tkInteger: {
-                const int32_t v = static_cast<const TIntToken*>(token)->Value;
-                if (tracing)
-                    Trace("PUSH_Int(", std::to_string(v), ")");
-                Stack.Push(v);
-                break;
-            }
-            case tkReal: {
-                const double v = static_cast<const TRealToken*>(token)->Value;
-                if (tracing)
-                    Trace("PUSH_Real(", FloatToText(v), ")");
-                Stack.Push(v);
-                break;
-            }
-            case tkChannel: {
-                const int32_t n = static_cast<const TChannelToken*>(token)->Channel;
-                // A token list built by hand could name any number; never
-                // index the table with it unchecked.
-                const double v = Terminal && n >= 0 && n < ChannelCount
-                                     ? Terminal->Kanal(n).Value.load(std::memory_order_relaxed)
-                                     : 0.0;
-                if (tracing)
-                    Trace("Channel(CH" + std::to_string(n) + ":", FloatToText(v), ")");
-                Stack.Push(v);
-                break;
-            }
-            case tkOperator: {
-                const auto* op = static_cast<const TOperatorToken*>(token);
-                const std::string_view name = op->Index >= 1 && op->Index <= TableSlots
-                                                  ? OperatorTable[op->Index].Name
-                                                  : std::string_view();
-                if (tracing)
-                    Trace("Oprt(", name, ")");
-                if (op->Operation)
-                    op->Operation();
-                else
-                    ReportError("-", "Unknown Operator " + std::string(name), 1);
-                break;
-            }
-            case tkFunction: {
-                const auto* fn = static_cast<const TFunctionToken*>(token);
-                const std::string_view name = fn->Index >= 1 && fn->Index <= TableSlots
-                                                  ? FunctionTable[fn->Index].Name
-                                                  : std::string_view();
-                if (tracing)
-                    Trace("Fct(", name, ")");
-                if (fn->Operation)
-                    fn->Operation(fn->ArgCount);
-                else
-                    ReportError("-", "Unknown Function " + std::string(name), 1);
-                break;
-            }
-            default:
-                break;
-            }
+    Values.Clear();
+    for (const TToken* token : program) {
+        switch (token->Kind) {
+        case tkInteger: {
+            const int32_t v = static_cast<const TIntToken*>(token)->Value;
             if (tracing)
-                Trace("/");
+                Trace("PUSH_Int(", std::to_string(v), ")");
+            Values.Push(v);
+            break;
         }
+        case tkReal: {
+            const double v = static_cast<const TRealToken*>(token)->Value;
+            if (tracing)
+                Trace("PUSH_Real(", FloatToText(v), ")");
+            Values.Push(v);
+            break;
+        }
+        case tkChannel: {
+            const int32_t n = static_cast<const TChannelToken*>(token)->Channel;
+            // A token list built by hand could name any number; never
+            // index the table with it unchecked.
+            const double v = Terminal && n >= 0 && n < ChannelCount
+                                 ? Terminal->Kanal(n).Value.load(std::memory_order_relaxed)
+                                 : 0.0;
+            if (tracing)
+                Trace("Channel(CH" + std::to_string(n) + ":", FloatToText(v), ")");
+            Values.Push(v);
+            break;
+        }
+        case tkOperator: {
+            const auto* op = static_cast<const TOperatorToken*>(token);
+            if (tracing)
+                Trace("Oprt(", OperatorName(*op), ")");
+            if (op->Operation)
+                op->Operation(*this);
+            else
+                ReportError("-", "Unknown Operator " + std::string(OperatorName(*op)), 1);
+            break;
+        }
+        case tkFunction: {
+            const auto* fn = static_cast<const TFunctionToken*>(token);
+            if (tracing)
+                Trace("Fct(", FunctionName(*fn), ")");
+            if (fn->Operation)
+                fn->Operation(*this, fn->ArgCount);
+            else
+                ReportError("-", "Unknown Function " + std::string(FunctionName(*fn)), 1);
+            break;
+        }
+        default:
+            break;
+        }
+        if (tracing)
+            Trace("/");
     }
-    Result = Stack.Pop();
+    const double top = Values.Pop();
+    // A dropped value would make any number computed after it wrong.
+    Value = Values.Overflowed() ? NaN : top;
     if (tracing) {
-        Trace("Result = ", FloatToText(Result));
+        Trace("Result = ", FloatToText(Value));
         Trace("End Interpreting");
     }
 }
@@ -127,96 +164,107 @@ void TInterpreter::Interpret()
 // ---------------------------------------------------------------------------
 // Operators
 
-void TInterpreter::OpEqual()
+void TInterpreter::OpEqual(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
-    S().Push(l == r ? 1.0 : 0.0);
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
+    s.Push(l == r ? 1.0 : 0.0);
 }
 
-void TInterpreter::OpNotEqual()
+void TInterpreter::OpNotEqual(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
-    S().Push(l == r ? 0.0 : 1.0);
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
+    s.Push(l == r ? 0.0 : 1.0);
 }
 
-void TInterpreter::OpLess()
+void TInterpreter::OpLess(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
-    S().Push(l < r ? 1.0 : 0.0);
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
+    s.Push(l < r ? 1.0 : 0.0);
 }
 
-void TInterpreter::OpLessEqual()
+void TInterpreter::OpLessEqual(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
-    S().Push(l <= r ? 1.0 : 0.0);
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
+    s.Push(l <= r ? 1.0 : 0.0);
 }
 
-void TInterpreter::OpGreater()
+void TInterpreter::OpGreater(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
-    S().Push(l > r ? 1.0 : 0.0);
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
+    s.Push(l > r ? 1.0 : 0.0);
 }
 
-void TInterpreter::OpGreaterEqual()
+void TInterpreter::OpGreaterEqual(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
-    S().Push(l >= r ? 1.0 : 0.0);
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
+    s.Push(l >= r ? 1.0 : 0.0);
 }
 
-void TInterpreter::OpAdd()
+void TInterpreter::OpAdd(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
     TraceOperands("Add ", l, r);
-    S().Push(l + r);
+    s.Push(l + r);
     if (TraceOn())
         Trace("Done");
 }
 
-void TInterpreter::OpSubtract()
+void TInterpreter::OpSubtract(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
     TraceOperands("Sub ", l, r);
-    S().Push(l - r);
+    s.Push(l - r);
     if (TraceOn())
         Trace("Done");
 }
 
-void TInterpreter::OpMultiply()
+void TInterpreter::OpMultiply(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
     TraceOperands("Mul ", l, r);
-    S().Push(l * r);
+    s.Push(l * r);
     if (TraceOn())
         Trace("Done");
 }
 
-void TInterpreter::OpDivide()
+void TInterpreter::OpDivide(TInterpreter& in)
 {
-    const double r = S().Pop();
-    const double l = S().Pop();
+    TUPNStack& s = in.Values;
+    const double r = s.Pop();
+    const double l = s.Pop();
     if (r == 0.0) {
         if (TraceOn())
             Trace("Runtime error: Divide by zero");
-        S().Push(NaN);
+        s.Push(NaN);
         return;
     }
-    S().Push(l / r);
+    s.Push(l / r);
 }
 
-void TInterpreter::OpPower()
+void TInterpreter::OpPower(TInterpreter& in)
 {
-    const double e = S().Pop();
-    const double b = S().Pop();
-    S().Push(Power(b, e));
+    TUPNStack& s = in.Values;
+    const double e = s.Pop();
+    const double b = s.Pop();
+    s.Push(Power(b, e));
 }
 
 double TInterpreter::Power(double b, double e)
@@ -243,132 +291,151 @@ double TInterpreter::Power(double b, double e)
 // ---------------------------------------------------------------------------
 // Functions
 
-void TInterpreter::FnMin(int32_t argCount)
+void TInterpreter::FnMin(TInterpreter& in, int32_t argCount)
 {
+    TUPNStack& s = in.Values;
     // A not-a-number argument never wins a comparison, so it never replaces
     // the running minimum.
-    double m = S().Pop();
+    double m = s.Pop();
     for (int32_t i = 1; i < argCount; ++i) {
-        const double v = S().Pop();
+        const double v = s.Pop();
         if (v < m)
             m = v;
     }
-    S().Push(m);
+    s.Push(m);
 }
 
-void TInterpreter::FnMax(int32_t argCount)
+void TInterpreter::FnMax(TInterpreter& in, int32_t argCount)
 {
-    double m = S().Pop();
+    TUPNStack& s = in.Values;
+    double m = s.Pop();
     for (int32_t i = 1; i < argCount; ++i) {
-        const double v = S().Pop();
+        const double v = s.Pop();
         if (v > m)
             m = v;
     }
-    S().Push(m);
+    s.Push(m);
 }
 
-void TInterpreter::FnPi(int32_t)
+void TInterpreter::FnPi(TInterpreter& in, int32_t)
 {
-    S().Push(3.141592653589793);
+    TUPNStack& s = in.Values;
+    s.Push(3.141592653589793);
 }
 
-void TInterpreter::FnEule(int32_t)
+void TInterpreter::FnEule(TInterpreter& in, int32_t)
 {
-    S().Push(2.718281828459045);
+    TUPNStack& s = in.Values;
+    s.Push(2.718281828459045);
 }
 
-void TInterpreter::FnSheet(int32_t)
+void TInterpreter::FnSheet(TInterpreter& in, int32_t)
 {
-    const double arg = S().Pop();
+    TUPNStack& s = in.Values;
+    const double arg = s.Pop();
     TSheetHook* hook = SheetHook.load(std::memory_order_acquire);
     if (!hook) {
-        S().Push(1.0);
+        s.Push(1.0);
         return;
     }
     // Only a sheet number from 1 up asks for a switch; the comparison also
     // keeps not-a-number and huge values away from the integer conversion.
     if (arg >= 1.0 && arg < 2147483648.0)
         hook->SelectSheet(static_cast<int32_t>(arg) - 1);
-    S().Push(static_cast<double>(hook->CurrentSheet()) + 1.0);
+    s.Push(static_cast<double>(hook->CurrentSheet()) + 1.0);
 }
 
-void TInterpreter::FnIf(int32_t argCount)
+void TInterpreter::FnIf(TInterpreter& in, int32_t argCount)
 {
+    TUPNStack& s = in.Values;
     if (argCount == 3) {
-        const double no = S().Pop();
-        const double yes = S().Pop();
-        const double condition = S().Pop();
-        S().Push(condition > TrueThreshold ? yes : no);
+        const double no = s.Pop();
+        const double yes = s.Pop();
+        const double condition = s.Pop();
+        s.Push(condition > TrueThreshold ? yes : no);
         return;
     }
-    const double yes = S().Pop();
-    const double condition = S().Pop();
-    S().Push(condition > TrueThreshold ? yes : 0.0);
+    const double yes = s.Pop();
+    const double condition = s.Pop();
+    s.Push(condition > TrueThreshold ? yes : 0.0);
 }
 
-void TInterpreter::FnSin(int32_t)
+void TInterpreter::FnSin(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return std::sin(x); });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return std::sin(x); });
 }
 
-void TInterpreter::FnCos(int32_t)
+void TInterpreter::FnCos(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return std::cos(x); });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return std::cos(x); });
 }
 
-void TInterpreter::FnTan(int32_t)
+void TInterpreter::FnTan(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return std::tan(x); });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return std::tan(x); });
 }
 
-void TInterpreter::FnArcSin(int32_t)
+void TInterpreter::FnArcSin(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x >= -1.0 && x <= 1.0 ? std::asin(x) : NaN; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x >= -1.0 && x <= 1.0 ? std::asin(x) : NaN; });
 }
 
-void TInterpreter::FnArcCos(int32_t)
+void TInterpreter::FnArcCos(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x >= -1.0 && x <= 1.0 ? std::acos(x) : NaN; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x >= -1.0 && x <= 1.0 ? std::acos(x) : NaN; });
 }
 
-void TInterpreter::FnArcTan(int32_t)
+void TInterpreter::FnArcTan(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return std::atan(x); });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return std::atan(x); });
 }
 
-void TInterpreter::FnDeg(int32_t)
+void TInterpreter::FnDeg(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x * 180.0 / std::numbers::pi; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x * 180.0 / std::numbers::pi; });
 }
 
-void TInterpreter::FnRad(int32_t)
+void TInterpreter::FnRad(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x * std::numbers::pi / 180.0; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x * std::numbers::pi / 180.0; });
 }
 
-void TInterpreter::FnSqrt(int32_t)
+void TInterpreter::FnSqrt(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x >= 0.0 ? std::sqrt(x) : NaN; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x >= 0.0 ? std::sqrt(x) : NaN; });
 }
 
-void TInterpreter::FnNRoot(int32_t)
+void TInterpreter::FnNRoot(TInterpreter& in, int32_t)
 {
-    const double x = S().Pop();
-    const double n = S().Pop();
-    S().Push(x >= 0.0 ? Power(x, 1.0 / n) : NaN);
+    TUPNStack& s = in.Values;
+    const double x = s.Pop();
+    const double n = s.Pop();
+    s.Push(x >= 0.0 ? Power(x, 1.0 / n) : NaN);
 }
 
-void TInterpreter::FnLog(int32_t)
+void TInterpreter::FnLog(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x > 0.0 ? std::log10(x) : NaN; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x > 0.0 ? std::log10(x) : NaN; });
 }
 
-void TInterpreter::FnLn(int32_t)
+void TInterpreter::FnLn(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return x > 0.0 ? std::log(x) : NaN; });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return x > 0.0 ? std::log(x) : NaN; });
 }
 
-void TInterpreter::FnAbs(int32_t)
+void TInterpreter::FnAbs(TInterpreter& in, int32_t)
 {
-    Unary([](double x) { return std::fabs(x); });
+    TUPNStack& s = in.Values;
+    Unary(s, [](double x) { return std::fabs(x); });
 }

@@ -1,58 +1,78 @@
 #pragma once
 
 // Postfix interpreter: evaluates a prepared postfix list against the channel
-// table with one value stack, and the routines behind every operator and
-// function of the shared tables.
+// table with a value stack of its own, and the routines behind every
+// operator and function of the shared tables.
 //
 // Every value is a double. Comparisons give 1.0 or 0.0 ("/=" gives 1.0 and
 // all others 0.0 when an operand is not a number); "if" counts a condition
 // as true above 0.000001. Domain errors give not-a-number, which spreads.
 //
-// Evaluations run on the thread that decodes a received frame, always inside
-// the channel table's lock, so they never overlap: the stack and the
-// class-level fields need no lock of their own. Nothing is tokenised or
-// parsed here.
+// An interpreter object belongs to one evaluation at a time; evaluations on
+// different objects may run at once on different threads, since the only
+// shared state they read is the two tables (read-only after start-up), the
+// channel values (atomic) and the sheet hook (atomic). Nothing is tokenised
+// or parsed here.
 
 #include "ULexer.h"
 
 #include <atomic>
+#include <memory>
 
 class TTerminal;
 
-// The value stack. It holds at most Capacity values and is never written
+// The value stack, over storage that its owner provides. It is never written
 // past its end: a push onto a full stack is reported through the trace and
-// the value is dropped; a pop from an empty stack is reported and gives 0.0.
+// remembered (Overflowed), and the interpreter then answers not-a-number
+// rather than a result computed without the dropped value. A pop from an
+// empty stack is reported and gives 0.0.
 class TUPNStack
 {
 public:
-    static constexpr int32_t Capacity = 1000;
+    TUPNStack(double* slots, int32_t capacity)
+        : Base(slots), Top(slots), Limit(slots + (capacity < 0 ? 0 : capacity))
+    {
+    }
+    TUPNStack(const TUPNStack&) = delete;
+    TUPNStack& operator=(const TUPNStack&) = delete;
 
     void Push(double value)
     {
-        if (Held >= Capacity) {
-            ReportError("-", "Overflow of UPNStack, max 1000 Items", 1);
+        if (Top == Limit) {
+            ReportOverflow();
             return;
         }
-        Values[static_cast<size_t>(++Held)] = value;
+        *Top++ = value;
     }
 
     double Pop()
     {
-        if (Held < 1) {
+        if (Top == Base) {
             ReportError("-", "Cant perform pop operation from empty UPNstack!", 1);
             return 0.0;
         }
-        return Values[static_cast<size_t>(Held--)];
+        return *--Top;
     }
 
-    void Clear() { Held = 0; }
-    // Number of values held; the top value is in slot Count().
-    int32_t Count() const { return Held; }
+    // Also forgets an overflow.
+    void Clear()
+    {
+        Top = Base;
+        Lost = false;
+    }
+    // Number of values held.
+    int32_t Count() const { return static_cast<int32_t>(Top - Base); }
+    int32_t Capacity() const { return static_cast<int32_t>(Limit - Base); }
+    // A push found the stack full since the last Clear.
+    bool Overflowed() const { return Lost; }
 
 private:
-    // The bottom value is in slot 1; slot 0 stays unused.
-    int32_t Held = 0;
-    double Values[Capacity + 1] = {};
+    void ReportOverflow();
+
+    double* Base;
+    double* Top;  // just past the top value
+    double* Limit; // just past the last slot
+    bool Lost = false;
 };
 
 // What "sheet()" needs of the sheet tabs. The user interface installs one at
@@ -60,9 +80,10 @@ private:
 // removes it again (SetSheetHook(nullptr)) before shutting down.
 //
 // Contract: both operations are called on the evaluating thread, which is
-// usually a receive thread, inside the channel table's lock. They must
-// therefore be thread-safe and must never touch a widget or wait for the
-// user-interface thread: SelectSheet only records the request and queues the
+// usually a receive thread inside the channel table's lock, and formulas may
+// be evaluated on several threads at once. They must therefore be
+// thread-safe and must never touch a widget or wait for the user-interface
+// thread: SelectSheet only records the request and queues the
 // actual switch to the user-interface thread (a queued
 // QMetaObject::invokeMethod). It ignores an index that is out of range or
 // equal to the current one. CurrentSheet answers the index (from 0) of the
@@ -77,60 +98,77 @@ public:
     virtual int32_t CurrentSheet() const = 0;
 };
 
+// Evaluates postfix lists against one channel table. Its stack has a fixed
+// capacity; StackDepth tells how much a list needs, and with at least that
+// much no list the parser produced can overflow it. Small stacks live inside
+// the object, so an evaluation on a short-lived interpreter does not touch
+// the heap unless the formula is unusually deep.
 class TInterpreter
 {
 public:
-    TInterpreter() = delete;
+    // Stacks up to this many values need no heap.
+    static constexpr int32_t InlineCapacity = 64;
 
-    // The one value stack, used by every evaluation and every routine.
-    static TUPNStack Stack;
-    // Inputs: the postfix list, and the channel table that channel tokens
-    // read. Without a table every channel reads 0.
-    static const TProgram* Program;
-    static const TTerminal* Terminal;
-    // The value of the last evaluation.
-    static double Result;
+    // `terminal` is the channel table that channel tokens read; without one
+    // every channel reads 0. The table must outlive the interpreter.
+    TInterpreter(const TTerminal* terminal, int32_t capacity)
+        : Terminal(terminal), Values(capacity <= InlineCapacity ? Local : Allocate(capacity),
+                                     capacity)
+    {
+    }
+    TInterpreter(const TInterpreter&) = delete;
+    TInterpreter& operator=(const TInterpreter&) = delete;
 
-    // Empties the stack and binds the channel table; once at start-up.
-    static void Init(const TTerminal* terminal);
-    static void Interpret();
+    // The most values `program` holds on the stack at once when it runs.
+    static int32_t StackDepth(const TProgram& program);
 
+    // Evaluates `program` from an empty stack into Result(). If the program
+    // needs more room than the stack has, the result is not-a-number.
+    void Interpret(const TProgram& program);
+    double Result() const { return Value; }
+
+    // The stack the routines work on.
+    TUPNStack& Stack() { return Values; }
+    const TUPNStack& Stack() const { return Values; }
+
+    // What "sheet()" switches. One hook serves the whole process: the user
+    // interface installs it once at start-up, whichever thread evaluates.
     // Without a hook "sheet()" changes nothing and yields 1.
     static void SetSheetHook(TSheetHook* hook);
 
     // Operator routines: pop right, then left, push one result.
-    static void OpEqual();
-    static void OpNotEqual();
-    static void OpLess();
-    static void OpLessEqual();
-    static void OpGreater();
-    static void OpGreaterEqual();
-    static void OpAdd();
-    static void OpSubtract();
-    static void OpMultiply();
-    static void OpDivide();
-    static void OpPower();
+    static void OpEqual(TInterpreter& in);
+    static void OpNotEqual(TInterpreter& in);
+    static void OpLess(TInterpreter& in);
+    static void OpLessEqual(TInterpreter& in);
+    static void OpGreater(TInterpreter& in);
+    static void OpGreaterEqual(TInterpreter& in);
+    static void OpAdd(TInterpreter& in);
+    static void OpSubtract(TInterpreter& in);
+    static void OpMultiply(TInterpreter& in);
+    static void OpDivide(TInterpreter& in);
+    static void OpPower(TInterpreter& in);
 
     // Function routines: pop the arguments, last first, push one result.
-    static void FnMin(int32_t argCount);
-    static void FnMax(int32_t argCount);
-    static void FnPi(int32_t argCount);
-    static void FnEule(int32_t argCount);
-    static void FnSheet(int32_t argCount);
-    static void FnIf(int32_t argCount);
-    static void FnSin(int32_t argCount);
-    static void FnCos(int32_t argCount);
-    static void FnTan(int32_t argCount);
-    static void FnArcSin(int32_t argCount);
-    static void FnArcCos(int32_t argCount);
-    static void FnArcTan(int32_t argCount);
-    static void FnDeg(int32_t argCount);
-    static void FnRad(int32_t argCount);
-    static void FnSqrt(int32_t argCount);
-    static void FnNRoot(int32_t argCount);
-    static void FnLog(int32_t argCount);
-    static void FnLn(int32_t argCount);
-    static void FnAbs(int32_t argCount);
+    static void FnMin(TInterpreter& in, int32_t argCount);
+    static void FnMax(TInterpreter& in, int32_t argCount);
+    static void FnPi(TInterpreter& in, int32_t argCount);
+    static void FnEule(TInterpreter& in, int32_t argCount);
+    static void FnSheet(TInterpreter& in, int32_t argCount);
+    static void FnIf(TInterpreter& in, int32_t argCount);
+    static void FnSin(TInterpreter& in, int32_t argCount);
+    static void FnCos(TInterpreter& in, int32_t argCount);
+    static void FnTan(TInterpreter& in, int32_t argCount);
+    static void FnArcSin(TInterpreter& in, int32_t argCount);
+    static void FnArcCos(TInterpreter& in, int32_t argCount);
+    static void FnArcTan(TInterpreter& in, int32_t argCount);
+    static void FnDeg(TInterpreter& in, int32_t argCount);
+    static void FnRad(TInterpreter& in, int32_t argCount);
+    static void FnSqrt(TInterpreter& in, int32_t argCount);
+    static void FnNRoot(TInterpreter& in, int32_t argCount);
+    static void FnLog(TInterpreter& in, int32_t argCount);
+    static void FnLn(TInterpreter& in, int32_t argCount);
+    static void FnAbs(TInterpreter& in, int32_t argCount);
 
     // b to the power e: 1 for e = 0; 0 for b = 0 and e > 0; repeated
     // squaring for a whole e up to 2147483647 in magnitude (reciprocal for
@@ -138,5 +176,15 @@ public:
     static double Power(double b, double e);
 
 private:
+    // Storage for a stack too deep to live inside the object.
+    double* Allocate(int32_t capacity);
+
+    const TTerminal* Terminal;
+    // Left uninitialised: only slots below the stack's count are ever read.
+    double Local[InlineCapacity];
+    std::unique_ptr<double[]> Spill;
+    TUPNStack Values;
+    double Value = 0.0;
+
     static std::atomic<TSheetHook*> SheetHook;
 };

@@ -4,16 +4,10 @@
 #include "protocol/uConvert.h"
 
 #include <atomic>
+#include <mutex>
 
 std::array<TOperatorSlot, TableSlots + 1> OperatorTable;
 std::array<TFunctionSlot, TableSlots + 1> FunctionTable;
-
-std::string TLexer::Source;
-TTokenList* TLexer::Tokens = nullptr;
-TChannelNumbers* TLexer::Channels = nullptr;
-bool TLexer::Ok = false;
-bool TLexer::Empty = false;
-std::string TLexer::ErrorMessage;
 
 namespace FormulaTraceDetail {
 std::atomic<TTraceSink> Sink{nullptr};
@@ -123,23 +117,31 @@ template <class T, class... Args> T& Append(TTokenList& list, Args&&... args)
 
 void InitOperators()
 {
-    OperatorTable.fill(TOperatorSlot{});
-    int32_t slot = 1;
-    for (const TOperatorRow& row : OperatorRows) {
-        OperatorTable[slot] = {slot, row.Operation, row.Name, row.Priority, row.Binary};
-        ++slot;
-    }
+    // Receive threads may already be reading the table when a later caller
+    // asks again; rewriting it then would race with them.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        OperatorTable.fill(TOperatorSlot{});
+        int32_t slot = 1;
+        for (const TOperatorRow& row : OperatorRows) {
+            OperatorTable[slot] = {slot, row.Operation, row.Name, row.Priority, row.Binary};
+            ++slot;
+        }
+    });
 }
 
 void InitFunctions()
 {
-    FunctionTable.fill(TFunctionSlot{});
-    int32_t slot = 1;
-    for (const TFunctionRow& row : FunctionRows) {
-        FunctionTable[slot] = {slot,        row.Operation, row.Name, row.VariableArity,
-                               row.MinArgs, row.MaxArgs};
-        ++slot;
-    }
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        FunctionTable.fill(TFunctionSlot{});
+        int32_t slot = 1;
+        for (const TFunctionRow& row : FunctionRows) {
+            FunctionTable[slot] = {slot,        row.Operation, row.Name, row.VariableArity,
+                                   row.MinArgs, row.MaxArgs};
+            ++slot;
+        }
+    });
 }
 
 void SetTraceSink(TTraceSink sink)
@@ -163,38 +165,44 @@ void ReportError(std::string_view source, std::string_view message, int position
 
 // ---------------------------------------------------------------------------
 
-void TLexer::FreeTokens()
+void TLexer::FreeTokens(TTokenList& tokens) const
 {
-    if (!Tokens)
-        return;
-    while (!Tokens->empty())
-        Tokens->pop_back();
+    while (!tokens.empty())
+        tokens.pop_back();
 }
 
 void TLexer::Fail(std::string_view message, size_t pos, bool withFehler)
 {
     if (withFehler)
         Trace("Fehler");
-    ErrorMessage = message;
+    Message = message;
     ReportError(Source, message, static_cast<int>(pos) + 1);
 }
 
-void TLexer::Tokenise()
+void TLexer::Tokenise(std::string_view source, TTokenList& tokens, TChannelNumbers& channels)
 {
-    Trace("## Tokenise ", Source);
-    Ok = false;
-    Empty = false;
-    ErrorMessage.clear();
-    while (!Source.empty() && static_cast<unsigned char>(Source.back()) <= 32)
-        Source.pop_back();
-    if (Source.empty()) {
-        Empty = true;
+    Trace("## Tokenise ", source);
+    Good = false;
+    Blank = false;
+    Message.clear();
+    while (!source.empty() && static_cast<unsigned char>(source.back()) <= 32)
+        source.remove_suffix(1);
+    if (source.empty()) {
+        Blank = true;
         return;
     }
-    if (!Tokens || !Channels) {
-        ErrorMessage = "Lexer: No token list";
-        return;
-    }
+    Source = source;
+    Tokens = &tokens;
+    Channels = &channels;
+    TokeniseSource();
+    // The caller's text and lists may go away after this call.
+    Source = {};
+    Tokens = nullptr;
+    Channels = nullptr;
+}
+
+void TLexer::TokeniseSource()
+{
 
     // `pos` is the index just past the previous token.
     size_t pos = 0;
@@ -203,7 +211,7 @@ void TLexer::Tokenise()
             ++pos;
         if (pos >= Source.size()) {
             Trace("## End Tokenise");
-            Ok = true;
+            Good = true;
             return;
         }
         const char c = Source[pos];
@@ -233,13 +241,13 @@ bool TLexer::ReadNumber(size_t& pos)
         ++end;
     while (firstSep < Source.size() && IsDigit(Source[firstSep]))
         ++firstSep;
-    const std::string_view run = std::string_view(Source).substr(pos, end - pos);
+    const std::string_view run = Source.substr(pos, end - pos);
 
     if (end == firstSep) {
         Trace("Integer ");
         int32_t value = 0;
         if (!ParseIntText(run, value)) {
-            ErrorMessage = "Lexer: Number out of range";
+            Message = "Lexer: Number out of range";
             return false;
         }
         Append<TIntToken>(*Tokens, value);
@@ -250,7 +258,7 @@ bool TLexer::ReadNumber(size_t& pos)
         double value = 0.0;
         // ParseFloatText accepts exactly one separator, so 1.2.3 fails here.
         if (!ParseFloatText(text, value)) {
-            ErrorMessage = "Lexer: Invalid number";
+            Message = "Lexer: Invalid number";
             return false;
         }
         Append<TRealToken>(*Tokens, value);
@@ -291,17 +299,17 @@ bool TLexer::ReadString(size_t& pos)
     size_t scan = pos;
     for (;;) {
         const size_t quote = Source.find_first_of("'\"", scan + 1);
-        if (quote == std::string::npos) {
+        if (quote == std::string_view::npos) {
             Fail("Lexer: Character string started but not ended, ", pos, false);
             return false;
         }
         if (Source[quote - 1] == '/') {
-            text.append(Source, scan + 1, quote - 1 - (scan + 1));
+            text.append(Source.substr(scan + 1, quote - 1 - (scan + 1)));
             text += Source[quote];
             scan = quote;
             continue;
         }
-        text.append(Source, scan + 1, quote - (scan + 1));
+        text.append(Source.substr(scan + 1, quote - (scan + 1)));
         Trace("String ");
         Append<TStringToken>(*Tokens, std::move(text));
         pos = quote + 1;
@@ -311,7 +319,7 @@ bool TLexer::ReadString(size_t& pos)
 
 bool TLexer::ReadOperator(size_t& pos)
 {
-    const std::string_view rest = std::string_view(Source).substr(pos);
+    const std::string_view rest = Source.substr(pos);
     for (int slot = 1; slot <= TableSlots && OperatorTable[slot].Id != 0; ++slot) {
         const TOperatorSlot& op = OperatorTable[slot];
         if (rest.starts_with(op.Name)) {
@@ -326,7 +334,7 @@ bool TLexer::ReadOperator(size_t& pos)
 
 bool TLexer::ReadFunction(size_t& pos)
 {
-    const std::string_view rest = std::string_view(Source).substr(pos);
+    const std::string_view rest = Source.substr(pos);
     for (int slot = 1; slot <= TableSlots && FunctionTable[slot].Id != 0; ++slot) {
         const TFunctionSlot& fn = FunctionTable[slot];
         if (fn.Name.size() > rest.size())

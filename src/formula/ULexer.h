@@ -3,10 +3,10 @@
 // Formula tokeniser, the operator and function tables that all three formula
 // stages share, and the diagnostic trace.
 //
-// The stages keep class-level state only and are never instantiated: the
-// caller stores its inputs in the class-level fields, calls the operation and
-// reads the results back. Tokenising and parsing run on the user-interface
-// thread while no connection is up; one formula at a time.
+// Each stage is an object that keeps only the state of the one run it is
+// doing, so any number of formulas may be tokenised, parsed or evaluated at
+// the same time on different objects. The two tables are the only shared
+// state: filled once at start-up, read-only afterwards.
 
 #include <array>
 #include <atomic>
@@ -30,8 +30,11 @@ enum TTokenKind : int32_t
     tkChannel = 7
 };
 
-using TOperatorRoutine = void (*)();
-using TFunctionRoutine = void (*)(int32_t argCount);
+class TInterpreter;
+
+// The routines work on the value stack of the evaluation that runs them.
+using TOperatorRoutine = void (*)(TInterpreter& interpreter);
+using TFunctionRoutine = void (*)(TInterpreter& interpreter, int32_t argCount);
 
 class TToken
 {
@@ -137,8 +140,10 @@ inline constexpr int32_t OpMultiply = 14;
 extern std::array<TOperatorSlot, TableSlots + 1> OperatorTable;
 extern std::array<TFunctionSlot, TableSlots + 1> FunctionTable;
 
-// Both are called once at start-up, before any formula is tokenised; after
-// that the tables never change and may be read from any thread.
+// Both are called at start-up, before any formula is tokenised. Only the
+// first call fills the table; later calls change nothing, so a caller that
+// cannot know whether start-up has run may call them again while other
+// threads read the tables.
 void InitOperators();
 void InitFunctions();
 
@@ -170,32 +175,41 @@ void ReportError(std::string_view source, std::string_view message, int position
 
 // ---------------------------------------------------------------------------
 
+// Tokenises one formula at a time; one object may be reused, and its results
+// describe the last Tokenise.
 class TLexer
 {
 public:
-    TLexer() = delete;
+    // Appends the tokens of `source` to `tokens` and the channel numbers it
+    // reads to `channels`. Empties neither list; the caller does (FreeTokens).
+    // Trailing characters up to code 32 are ignored.
+    void Tokenise(std::string_view source, TTokenList& tokens, TChannelNumbers& channels);
+    // Destroys the tokens, last first, and empties the list. A postfix list
+    // that points into it must be emptied first.
+    void FreeTokens(TTokenList& tokens) const;
 
-    // Inputs: the formula and the instrument's lists to append to. Tokenise
-    // empties neither list; the caller does.
-    static std::string Source;
-    static TTokenList* Tokens;
-    static TChannelNumbers* Channels;
-    // Results.
-    static bool Ok;
-    static bool Empty;
+    bool Ok() const { return Good; }
+    // The source held only blanks and control characters; Ok() is false then.
+    bool Empty() const { return Blank; }
     // Why the last Tokenise failed; empty after success. Not part of the
     // trace, so that a headless caller can name the fault.
-    static std::string ErrorMessage;
-
-    static void Tokenise();
-    // Destroys the tokens of `Tokens`, last first, and empties the list.
-    static void FreeTokens();
+    const std::string& ErrorMessage() const { return Message; }
 
 private:
-    static bool ReadNumber(size_t& pos);
-    static bool ReadChannel(size_t& pos);
-    static bool ReadString(size_t& pos);
-    static bool ReadOperator(size_t& pos);
-    static bool ReadFunction(size_t& pos);
-    static void Fail(std::string_view message, size_t pos, bool withFehler);
+    void TokeniseSource();
+    bool ReadNumber(size_t& pos);
+    bool ReadChannel(size_t& pos);
+    bool ReadString(size_t& pos);
+    bool ReadOperator(size_t& pos);
+    bool ReadFunction(size_t& pos);
+    void Fail(std::string_view message, size_t pos, bool withFehler);
+
+    // Valid during Tokenise only.
+    std::string_view Source;
+    TTokenList* Tokens = nullptr;
+    TChannelNumbers* Channels = nullptr;
+
+    bool Good = false;
+    bool Blank = false;
+    std::string Message;
 };

@@ -2,13 +2,6 @@
 
 #include "protocol/uConvert.h"
 
-TTokenList* TParser::Tokens = nullptr;
-TProgram* TParser::Output = nullptr;
-int32_t TParser::Position = 0;
-bool TParser::Ok = false;
-std::string TParser::ErrorMessage;
-int TParser::Depth = 0;
-
 namespace {
 
 const TOperatorSlot& SlotOf(const TOperatorToken& op)
@@ -21,6 +14,12 @@ const TFunctionSlot& SlotOf(const TFunctionToken& fn)
 {
     static const TFunctionSlot none;
     return fn.Index >= 1 && fn.Index <= TableSlots ? FunctionTable[fn.Index] : none;
+}
+
+bool IsOperator(const TToken* token, int32_t slot)
+{
+    return token && token->Kind == tkOperator &&
+           static_cast<const TOperatorToken*>(token)->Index == slot;
 }
 
 // Counts one level of brackets or function call for as long as it lives.
@@ -59,53 +58,56 @@ std::string TokenText(const TToken& token)
     return {};
 }
 
-void TParser::Parse()
+void TParser::Parse(TTokenList& tokens, TProgram& output)
 {
     Trace("");
     Trace("## Parsing");
-    Ok = true;
+    Good = true;
+    Message.clear();
+    Tokens = &tokens;
+    Output = &output;
     Position = 0;
     Depth = 0;
-    ErrorMessage.clear();
-    if (!Tokens || !Output) {
-        Error("Parser: No token list");
-        return;
-    }
     Expression();
     if (TraceOn())
-        for (const TToken* token : *Output)
+        for (const TToken* token : output)
             Trace(TokenText(*token));
     Trace("## End Parsing");
+    // The caller's lists may go away after this call.
+    Tokens = nullptr;
+    Output = nullptr;
 }
 
 void TParser::Error(std::string_view message)
 {
-    if (Ok)
-        ErrorMessage = message;
-    Ok = false;
+    if (Good)
+        Message = message;
+    Good = false;
     ReportError("-", message, 1);
+}
+
+// The token at `position`, or none past the end.
+TToken* TParser::At(int32_t position) const
+{
+    return position >= 0 && static_cast<size_t>(position) < Tokens->size()
+               ? (*Tokens)[static_cast<size_t>(position)].get()
+               : nullptr;
 }
 
 TToken* TParser::Current()
 {
-    if (Position < 0 || static_cast<size_t>(Position) >= Tokens->size()) {
+    TToken* token = At(Position);
+    if (!token) {
         if (TraceOn())
             Trace("Token:", std::to_string(Position));
         Error("Parser: Statement incomplete");
-        return nullptr;
     }
-    return (*Tokens)[static_cast<size_t>(Position)].get();
-}
-
-bool TParser::IsOperator(const TToken* token, int32_t slot)
-{
-    return token && token->Kind == tkOperator &&
-           static_cast<const TOperatorToken*>(token)->Index == slot;
+    return token;
 }
 
 void TParser::Expression()
 {
-    if (!Ok)
+    if (!Good)
         return;
     Trace("Expression ");
     const TToken* first = Current();
@@ -115,7 +117,7 @@ void TParser::Expression()
         UnaryMinus();
     else
         Operand();
-    while (Ok && static_cast<size_t>(Position) < Tokens->size()) {
+    while (Good && static_cast<size_t>(Position) < Tokens->size()) {
         const TToken* token = (*Tokens)[static_cast<size_t>(Position)].get();
         if (token->Kind != tkOperator) {
             Error("Unclassifiable statement, expected operator");
@@ -129,7 +131,7 @@ void TParser::Expression()
 
 void TParser::Operator()
 {
-    if (!Ok)
+    if (!Good)
         return;
     Trace("Operator ");
     auto* op = static_cast<TOperatorToken*>((*Tokens)[static_cast<size_t>(Position)].get());
@@ -140,7 +142,7 @@ void TParser::Operator()
     }
     ++Position;
     Operand();
-    while (Ok && static_cast<size_t>(Position) < Tokens->size()) {
+    while (Good && static_cast<size_t>(Position) < Tokens->size()) {
         const TToken* next = (*Tokens)[static_cast<size_t>(Position)].get();
         if (next->Kind != tkOperator) {
             Error("Unclassifiable statement, expected operator");
@@ -152,13 +154,13 @@ void TParser::Operator()
             break;
         Operator();
     }
-    if (Ok)
+    if (Good)
         Output->push_back(op);
 }
 
 void TParser::Operand()
 {
-    if (!Ok)
+    if (!Good)
         return;
     Trace("Operand ");
     TToken* token = Current();
@@ -192,7 +194,7 @@ void TParser::Bracket()
     Trace("BracketL ");
     ++Position;
     Expression();
-    if (!Ok)
+    if (!Good)
         return;
     if (static_cast<size_t>(Position) >= Tokens->size() ||
         !IsOperator((*Tokens)[static_cast<size_t>(Position)].get(), OpBracketClose)) {
@@ -215,9 +217,7 @@ void TParser::FunctionCall()
     ++Position;
     // A function name at the very end is a missing "(" rather than an
     // incomplete statement: pi alone is a misspelt pi().
-    const TToken* open = static_cast<size_t>(Position) < Tokens->size()
-                             ? (*Tokens)[static_cast<size_t>(Position)].get()
-                             : nullptr;
+    const TToken* open = At(Position);
     if (!IsOperator(open, OpBracketOpen)) {
         Error("Parser: Expected '(' ");
         return;
@@ -233,7 +233,7 @@ void TParser::FunctionCall()
         Expression();
         count = 1;
         for (;;) {
-            if (!Ok)
+            if (!Good)
                 return;
             token = Current();
             if (!token)
@@ -280,6 +280,6 @@ void TParser::UnaryMinus()
     Output->push_back(sign);
     Position += 2;
     Operand();
-    if (Ok)
+    if (Good)
         Output->push_back(op);
 }

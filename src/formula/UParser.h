@@ -13,41 +13,46 @@
 
 #include "ULexer.h"
 
+// Parses one token list at a time; one object may be reused, and its results
+// describe the last Parse.
 class TParser
 {
 public:
-    TParser() = delete;
-
-    // Inputs: the tokens of one successful Tokenise and an empty postfix
-    // list. A leading minus rewrites the token list (it inserts a -1 token),
-    // so a token list is parsed once after each Tokenise.
-    static TTokenList* Tokens;
-    static TProgram* Output;
-    static int32_t Position;
-    // Result: true until the first error.
-    static bool Ok;
-    // The first error of the last Parse; empty after success.
-    static std::string ErrorMessage;
-
     // Brackets and function calls nested deeper than this are rejected, so
     // that no text, however long, can exhaust the thread's stack. A formula
     // of an instrument (at most 255 characters) never gets near it.
     static constexpr int MaxNesting = 1000;
 
-    static void Parse();
+    // Appends the postfix form of `tokens` (the tokens of one successful
+    // Tokenise) to `output`, an empty list that ends up pointing into
+    // `tokens`. A leading minus rewrites the token list (it inserts a -1
+    // token), so a token list is parsed once after each Tokenise.
+    void Parse(TTokenList& tokens, TProgram& output);
+
+    // True until the first error.
+    bool Ok() const { return Good; }
+    // The first error of the last Parse; empty after success.
+    const std::string& ErrorMessage() const { return Message; }
 
 private:
-    static TToken* Current();
-    static void Error(std::string_view message);
-    static bool IsOperator(const TToken* token, int32_t slot);
-    static void Expression();
-    static void Operator();
-    static void Operand();
-    static void Bracket();
-    static void FunctionCall();
-    static void UnaryMinus();
+    TToken* Current();
+    TToken* At(int32_t position) const;
+    void Error(std::string_view message);
+    void Expression();
+    void Operator();
+    void Operand();
+    void Bracket();
+    void FunctionCall();
+    void UnaryMinus();
 
-    static int Depth;
+    // Valid during Parse only.
+    TTokenList* Tokens = nullptr;
+    TProgram* Output = nullptr;
+    int32_t Position = 0;
+    int Depth = 0;
+
+    bool Good = false;
+    std::string Message;
 };
 
 // Text of one postfix entry: integers and reals in the general number

@@ -23,7 +23,8 @@ double ClampPos(double pos)
 
 } // namespace
 
-TAnalogDisp::TAnalogDisp(QWidget* parent) : QWidget(parent)
+TAnalogDisp::TAnalogDisp(QWidget* parent, const TAnalogDispModel& model)
+    : QWidget(parent), FModel(model)
 {
     // The picture covers every pixel; nothing below needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -50,72 +51,17 @@ void TAnalogDisp::SetSliderPos(double pos)
     update();
 }
 
-void TAnalogDisp::SetSpacing(int32_t spacing)
+void TAnalogDisp::SettingsChanged()
 {
-    // No divisions would divide the scale by zero.
-    FSpacing = std::clamp(spacing, 1, MaxSpacing);
-    update();
-}
-
-void TAnalogDisp::SetSubSpacing(int32_t subSpacing)
-{
-    FSubSpacing = std::clamp(subSpacing, 1, MaxSubSpacing);
-    update();
-}
-
-void TAnalogDisp::SetThickness(double thickness)
-{
-    FThickness = std::isnan(thickness) ? 0.0 : std::clamp(thickness, 0.0, MaxThickness);
-    update();
-}
-
-void TAnalogDisp::SetSubThickness(double thickness)
-{
-    FSubThickness = std::isnan(thickness) ? 0.0 : std::clamp(thickness, 0.0, MaxThickness);
-    update();
-}
-
-void TAnalogDisp::SetScaleBackColor(TColor color)
-{
-    FScaleBackColor = color;
-    update();
-}
-
-void TAnalogDisp::SetScaleColor(TColor color)
-{
-    FScaleColor = color;
-    update();
-}
-
-void TAnalogDisp::SetNeedleColor(TColor color)
-{
-    FNeedleColor = color;
-    update();
-}
-
-void TAnalogDisp::SetMode(int32_t mode)
-{
-    FMode = (mode >= ModeIn && mode <= ModeInOut) ? mode : ModeIn;
     if (!SliderActive())
         FDragging = false;
-    update();
-}
-
-void TAnalogDisp::SetVertical(bool vertical)
-{
-    FVertical = vertical;
     UpdateScaleEnds();
     update();
 }
 
-void TAnalogDisp::SetSliderSteps(int32_t steps)
-{
-    FSliderSteps = std::clamp(steps, 0, MaxSliderSteps);
-}
-
 void TAnalogDisp::UpdateScaleEnds()
 {
-    const int n = FVertical ? height() : width();
+    const int n = Vertical() ? height() : width();
     ScaleStart = n / 8;
     ScaleEnd = 7 * n / 8;
 }
@@ -146,10 +92,11 @@ void TAnalogDisp::PaintBuffer()
     }
     if (FBuffer.size() != size())
         FBuffer = QImage(size(), QImage::Format_RGB32);
-    FBuffer.fill(ToQColor(FScaleBackColor));
+    FBuffer.fill(ToQColor(FModel.ScaleBackColor()));
     UpdateScaleEnds();
     DrawMarks();
-    if (FMode == ModeIn || FMode == ModeInOut)
+    const int32_t mode = FModel.Mode();
+    if (mode == TAnalogDispModel::ModeIn || mode == TAnalogDispModel::ModeInOut)
         DrawNeedle();
     if (SliderActive())
         DrawHandle();
@@ -157,41 +104,45 @@ void TAnalogDisp::PaintBuffer()
 
 void TAnalogDisp::DrawMarks()
 {
-    const int across = FVertical ? width() : height();
+    const int across = Vertical() ? width() : height();
     const int length = ScaleEnd - ScaleStart;
-    const int main = PenWidth(FThickness);
-    const int fine = PenWidth(FSubThickness);
-    for (int i = 0; i < FSpacing; ++i) {
-        const int d = length * i / FSpacing;
-        Line(d, main, 4, across - 4, FScaleColor);
-        for (int j = 1; j < FSubSpacing; ++j)
-            Line(d + (length * j / FSpacing) / FSubSpacing, fine, 6, across - 6, FScaleColor);
+    const int main = PenWidth(FModel.Thickness());
+    const int fine = PenWidth(FModel.SubThickness());
+    const int spacing = FModel.Spacing();
+    const int subSpacing = FModel.SubSpacing();
+    const TColor color = FModel.ScaleColor();
+    for (int i = 0; i < spacing; ++i) {
+        const int d = length * i / spacing;
+        Line(d, main, 4, across - 4, color);
+        for (int j = 1; j < subSpacing; ++j)
+            Line(d + (length * j / spacing) / subSpacing, fine, 6, across - 6, color);
     }
-    Line(length, main, 4, across - 4, FScaleColor);
+    Line(length, main, 4, across - 4, color);
 }
 
 void TAnalogDisp::DrawNeedle()
 {
-    const int across = FVertical ? width() : height();
+    const int across = Vertical() ? width() : height();
     const int length = ScaleEnd - ScaleStart;
     const int d = int(std::lround(length * FDisplayPos));
-    const int h = (int(std::lround(FThickness)) + 2) / 2;
+    const int h = (int(std::lround(FModel.Thickness())) + 2) / 2;
+    const TColor needle = FModel.NeedleColor();
     for (int k = 1; k <= h; ++k) {
-        Line(d - k, 1, 0, across, FNeedleColor);
-        Line(d + k, 1, 0, across, FNeedleColor);
+        Line(d - k, 1, 0, across, needle);
+        Line(d + k, 1, 0, across, needle);
     }
-    Line(d, 1, 0, 4, FNeedleColor);
-    Line(d, 1, across, across - 4, FNeedleColor);
+    Line(d, 1, 0, 4, needle);
+    Line(d, 1, across, across - 4, needle);
     // The centre line lets the mark below it show through.
     const QRgb below = PixelAt(d, across / 2);
     const TColor centre =
-        BlendColor(FNeedleColor, RGBToColor(qRed(below), qGreen(below), qBlue(below)), NeedleBlend);
+        BlendColor(needle, RGBToColor(qRed(below), qGreen(below), qBlue(below)), NeedleBlend);
     Line(d, 1, 4, across - 3, centre);
 }
 
 void TAnalogDisp::DrawHandle()
 {
-    const int across = FVertical ? width() : height();
+    const int across = Vertical() ? width() : height();
     const int length = ScaleEnd - ScaleStart;
     const int d = int(std::lround(length * FSliderPos));
     Line(d - 4, 1, 1, across - 1, HandleOuterStart);
@@ -210,7 +161,7 @@ void TAnalogDisp::Band(int d1, int d2, int c1, int c2, TColor color)
     // Along the scale: x grows with d on a horizontal scale, y shrinks with
     // it on a vertical one, so larger values stand higher.
     int x1, x2, y1, y2;
-    if (FVertical) {
+    if (Vertical()) {
         y1 = ScaleEnd - d2;
         y2 = ScaleEnd - d1;
         x1 = c1;
@@ -247,10 +198,10 @@ void TAnalogDisp::Line(int d, int width, int c1, int c2, TColor color)
 
 QRgb TAnalogDisp::PixelAt(int d, int c) const
 {
-    const int x = FVertical ? c : ScaleStart + d;
-    const int y = FVertical ? ScaleEnd - d : c;
+    const int x = Vertical() ? c : ScaleStart + d;
+    const int y = Vertical() ? ScaleEnd - d : c;
     if (x < 0 || y < 0 || x >= FBuffer.width() || y >= FBuffer.height())
-        return ToQColor(FScaleBackColor).rgb();
+        return ToQColor(FModel.ScaleBackColor()).rgb();
     return FBuffer.pixel(x, y);
 }
 
@@ -262,10 +213,11 @@ double TAnalogDisp::PointerPos(const QPoint& point) const
     const int length = ScaleEnd - ScaleStart;
     if (length <= 0)
         return 0.0;
-    const double along = FVertical ? double(ScaleEnd - point.y()) : double(point.x() - ScaleStart);
+    const double along = Vertical() ? double(ScaleEnd - point.y()) : double(point.x() - ScaleStart);
     double pos = std::clamp(along / length, 0.0, 1.0);
-    if (FSliderSteps >= 1)
-        pos = double(std::lround(FSliderSteps * pos)) / FSliderSteps;
+    const int32_t steps = FModel.SliderSteps();
+    if (steps >= 1)
+        pos = double(std::lround(steps * pos)) / steps;
     return pos;
 }
 
@@ -308,7 +260,7 @@ void TAnalogDisp::mouseReleaseEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     // Leaving the control across the scale takes the move back.
     const bool cancelled =
-        FVertical ? (at.x() < 0 || at.x() > width()) : (at.y() < 0 || at.y() > height());
+        Vertical() ? (at.x() < 0 || at.x() > width()) : (at.y() < 0 || at.y() > height());
     const double pos = PointerPos(at);
     if (!cancelled)
         SetSliderPos(pos);

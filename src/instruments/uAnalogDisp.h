@@ -1,14 +1,18 @@
 #pragma once
 
 // The gauge control of the analog display: a linear scale with main and fine
-// marks, a needle (mode input), a slider handle (mode output) or both. The
-// picture is drawn into an off-screen image on every repaint and then copied
-// to the screen. In the output modes the left mouse button drags the handle;
-// the owner learns about the drag through two callbacks.
+// marks, a needle (mode input), a slider handle (mode output) or both. It
+// draws the settings of the display's model (mode, orientation, divisions,
+// pen widths, slider steps, colours); the needle and handle positions are
+// the display's to set. The picture is drawn into an off-screen image on
+// every repaint and then copied to the screen. In the output modes the left
+// mouse button drags the handle; the owner learns about the drag through two
+// callbacks.
 //
 // User-interface thread only.
 
-#include "shell/widgets/uColors.h"
+#include "models/uAnalogDispModel.h"
+#include "uikit/uColors.h"
 
 #include <QImage>
 #include <QWidget>
@@ -21,13 +25,6 @@ class TAnalogDisp : public QWidget
     Q_OBJECT
 
 public:
-    enum TMode : int32_t
-    {
-        ModeIn = 0,
-        ModeOut = 1,
-        ModeInOut = 2
-    };
-
     // Colours of the slider handle, from the start side of the scale to the
     // end side, and of its centre line and end dots.
     static constexpr TColor HandleOuterStart = 0x00C3C3C3;
@@ -40,13 +37,10 @@ public:
     // The needle's centre line lets this share of the picture below show.
     static constexpr double NeedleBlend = 0.4;
 
-    // Bounds of the settings; wider values would only freeze the painting.
-    static constexpr int32_t MaxSpacing = 100;
-    static constexpr int32_t MaxSubSpacing = 100;
-    static constexpr double MaxThickness = 100;
-    static constexpr int32_t MaxSliderSteps = 1000000;
+    // The model must outlive the control; the display that owns both sees to it.
+    TAnalogDisp(QWidget* parent, const TAnalogDispModel& model);
 
-    explicit TAnalogDisp(QWidget* parent);
+    const TAnalogDispModel& Model() const { return FModel; }
 
     // Positions along the scale, 0 (start) to 1 (end). The setters ignore an
     // unchanged value, read not-a-number as 0 and clamp to 0..1.
@@ -55,31 +49,10 @@ public:
     double SliderPos() const { return FSliderPos; }
     void SetSliderPos(double pos);
 
-    // Main divisions, at least 1.
-    int32_t Spacing() const { return FSpacing; }
-    void SetSpacing(int32_t spacing);
-    // Divisions between two main marks; 1 draws no fine marks.
-    int32_t SubSpacing() const { return FSubSpacing; }
-    void SetSubSpacing(int32_t subSpacing);
-    // Pen widths of the marks, rounded to whole pixels when painted.
-    double Thickness() const { return FThickness; }
-    void SetThickness(double thickness);
-    double SubThickness() const { return FSubThickness; }
-    void SetSubThickness(double thickness);
-    TColor ScaleBackColor() const { return FScaleBackColor; }
-    void SetScaleBackColor(TColor color);
-    TColor ScaleColor() const { return FScaleColor; }
-    void SetScaleColor(TColor color);
-    TColor NeedleColor() const { return FNeedleColor; }
-    void SetNeedleColor(TColor color);
-    int32_t Mode() const { return FMode; }
-    void SetMode(int32_t mode); // out of range: input
-    bool Vertical() const { return FVertical; }
-    void SetVertical(bool vertical);
-    // The handle snaps to this many steps along the scale; below 1 it moves
-    // freely.
-    int32_t SliderSteps() const { return FSliderSteps; }
-    void SetSliderSteps(int32_t steps);
+    // The model's gauge settings changed: the scale ends follow the
+    // orientation, a drag ends when the mode has no handle, and the picture
+    // is drawn anew.
+    void SettingsChanged();
 
     // Pixel coordinates of the scale ends along the scale axis: x for a
     // horizontal scale, y for a vertical one (the start is at the bottom).
@@ -112,7 +85,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool SliderActive() const { return FMode == ModeOut || FMode == ModeInOut; }
+    bool Vertical() const { return FModel.Vertical(); }
+    bool SliderActive() const
+    {
+        return FModel.Mode() == TAnalogDispModel::ModeOut ||
+               FModel.Mode() == TAnalogDispModel::ModeInOut;
+    }
     void DrawMarks();
     void DrawNeedle();
     void DrawHandle();
@@ -124,18 +102,9 @@ private:
     // The buffer pixel at scale offset d, across position c.
     QRgb PixelAt(int d, int c) const;
 
+    const TAnalogDispModel& FModel;
     double FDisplayPos = 0;
     double FSliderPos = 0;
-    int32_t FSpacing = 4;
-    int32_t FSubSpacing = 5;
-    double FThickness = 3;
-    double FSubThickness = 2;
-    TColor FScaleBackColor = 0x00FFFFFF;
-    TColor FScaleColor = 0x00000000;
-    TColor FNeedleColor = 0x000000FF;
-    int32_t FMode = ModeIn;
-    bool FVertical = false;
-    int32_t FSliderSteps = 20;
     bool FDragging = false;
     QImage FBuffer;
 };

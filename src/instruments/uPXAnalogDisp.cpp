@@ -2,26 +2,24 @@
 
 #include "uPXNumericDisp.h"
 
+#include "models/uProjectModel.h"
+#include "models/uSheetModel.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
-#include "protocol/uConvert.h"
-#include "protocol/uFrame.h"
-#include "sheets/uSheet.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uSendAnim.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uSendAnim.h"
 
 #include <QFontMetrics>
 #include <QLabel>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
+#include <utility>
 
 namespace {
 
-using A = TPXAnalogDisp;
+using A = TAnalogDispModel;
 
-TFLSetOf<TPXElement>* AnalogSet = nullptr;
 TEEListing* AnalogListing = nullptr;
 
 // The rows that only some modes show; kept by the listing builder.
@@ -35,11 +33,6 @@ struct TModeRows
 };
 TModeRows ModeRows;
 
-bool Loading()
-{
-    return TFileLoad::Main().Loading();
-}
-
 int TextHeight(const QWidget& control)
 {
     return QFontMetrics(control.font()).height();
@@ -50,8 +43,8 @@ void ApplyModeRows(int32_t mode)
 {
     if (!AnalogListing || !ModeRows.Name)
         return;
-    const bool input = mode != TAnalogDisp::ModeOut;
-    const bool output = mode != TAnalogDisp::ModeIn;
+    const bool input = mode != A::ModeOut;
+    const bool output = mode != A::ModeIn;
     ModeRows.Name->setVisible(input);
     ModeRows.Input->setVisible(input);
     ModeRows.OutName->setVisible(output);
@@ -64,17 +57,33 @@ void ApplyModeRows(int32_t mode)
 
 // ---------------------------------------------------------------------------
 
-TPXAnalogDisp::TPXAnalogDisp(TSheet* owner) : TPXElement(owner)
+TPXAnalogDisp::TPXAnalogDisp(TSheet* owner)
+    : TPXAnalogDisp(owner, std::make_unique<TAnalogDispModel>())
 {
-    TypeCode = tcAnalogDisp;
-    ClassTag = QStringLiteral("PXAnalogDisp");
-    IoKind = ioNumberIn;
-    RefreshByTimer = true;
-    IsNumber = true;
-    Value = 0.0;
-    FileSet = AnalogSet;
+}
 
-    FGauge = new TAnalogDisp(this);
+TPXAnalogDisp::TPXAnalogDisp(TSheet* owner, std::unique_ptr<TAnalogDispModel> model)
+    : TPXElement(owner, std::unique_ptr<TPXModel>(model.release())),
+      FModel(static_cast<TAnalogDispModel&>(TPXElement::Model()))
+{
+    Build();
+}
+
+TPXAnalogDisp::TPXAnalogDisp(TSheet* owner, TAnalogDispModel& model)
+    : TPXElement(owner, model), FModel(model)
+{
+    Build();
+}
+
+TPXAnalogDisp::~TPXAnalogDisp()
+{
+    FGauge->OnSliderMove = nullptr;
+    FGauge->OnSliderRelease = nullptr;
+}
+
+void TPXAnalogDisp::Build()
+{
+    FGauge = new TAnalogDisp(this, FModel);
     FGauge->OnSliderMove = [this](double pos) {
         SliderMoved(pos);
     };
@@ -91,95 +100,37 @@ TPXAnalogDisp::TPXAnalogDisp(TSheet* owner) : TPXElement(owner)
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->hide();
     }
-
-    // The output channel: a second formula in a child the host saves itself.
-    FOutput = new TAttachedPXElement(this);
-    FOutput->ClassTag = QStringLiteral("PXAnalogOut");
-    FOutput->IoKind = ioOut;
-    FOutput->RefreshByTimer = false;
-    FOutput->Value = 0.0;
-    FOutput->hide();
-
-    FFont.Name = "default";
-    FFont.Size = DefaultFontSize;
-    FFont.Color = EEDefaultFontColor;
-    for (QLabel* label : {FInCaption, FOutCaption, FInValue, FOutValue})
-        ApplyPXFont(*label, FFont);
+    // What the model holds now is what the parts start from: a loaded model
+    // keeps its size.
+    FShown = ModelOptions();
     RebuildScaleLabels();
-
-    SetBackColor(DefaultBackColor);
-    ArrangeCaptions();
-    SetWidth(DefaultWidth);
-    SetHeight(DefaultHeight);
+    ApplyFonts();
+    // The handle shows the value last sent.
+    FGauge->SetSliderPos(FModel.ValueToPos(FModel.OutValue()));
     FGauge->show();
-    Refresh();
-    CreateEditFrame();
-    if (owner)
-        show();
-}
-
-TPXAnalogDisp::~TPXAnalogDisp()
-{
-    // A receive thread must not reach the display while its parts go.
-    Unsubscribe();
-    FGauge->OnSliderMove = nullptr;
-    FGauge->OnSliderRelease = nullptr;
+    Start();
 }
 
 // ---------------------------------------------------------------------------
 // Values
 
-double TPXAnalogDisp::PosToValue(double pos) const
-{
-    return FMinScale + (FMaxScale - FMinScale) * pos;
-}
-
-double TPXAnalogDisp::ValueToPos(double value) const
-{
-    const double range = FMaxScale - FMinScale;
-    if (range == 0)
-        return 0.0;
-    return (value - FMinScale) / range;
-}
-
-QString TPXAnalogDisp::NumberText(double value) const
-{
-    std::string text;
-    if (!TryFloatToText(value, text))
-        return {};
-    return QString::fromStdString(FormatDecimals(text, FDecimals, FFixedDecimals));
-}
-
-QString TPXAnalogDisp::ValueText(double value) const
-{
-    QString shown = NumberText(value);
-    if (!shown.isEmpty() && FShowUnit && !FUnitText.isEmpty())
-        shown += FUnitText;
-    return shown;
-}
-
 void TPXAnalogDisp::Refresh()
 {
-    TPXElement::Refresh();
-    const double value = Value.load(std::memory_order_relaxed);
-    if (IsNumber.load(std::memory_order_relaxed))
-        FGauge->SetDisplayPos(ValueToPos(value));
-    if (FShowNumeric && Mode() != TAnalogDisp::ModeOut) {
-        const QString text = ValueText(value);
+    if (!FGauge)
+        return; // still inside the base's construction
+    const double value = FModel.Value.load(std::memory_order_relaxed);
+    if (FModel.IsNumber.load(std::memory_order_relaxed))
+        FGauge->SetDisplayPos(FModel.ValueToPos(value));
+    if (FModel.InValueShown()) {
+        const QString text = FModel.ValueText(value);
         if (!text.isEmpty())
             FInValue->setText(text);
     }
 }
 
-void TPXAnalogDisp::Reset()
-{
-    Value.store(0.0, std::memory_order_relaxed);
-    Refresh();
-}
-
 void TPXAnalogDisp::ShowOutputValue()
 {
-    FOutValue->setText(ValueText(FOutput->Value.load(std::memory_order_relaxed)));
+    FOutValue->setText(FModel.ValueText(FModel.OutValue()));
 }
 
 // ---------------------------------------------------------------------------
@@ -187,109 +138,161 @@ void TPXAnalogDisp::ShowOutputValue()
 
 void TPXAnalogDisp::SliderMoved(double pos)
 {
-    if (FShowNumeric)
-        FOutValue->setText(ValueText(PosToValue(pos)));
+    if (FModel.ShowNumeric())
+        FOutValue->setText(FModel.ValueText(FModel.PosToValue(pos)));
 }
 
 void TPXAnalogDisp::SliderReleased(double pos, bool cancelled)
 {
     if (cancelled) {
-        FGauge->SetSliderPos(ValueToPos(FOutput->Value.load(std::memory_order_relaxed)));
+        FGauge->SetSliderPos(FModel.ValueToPos(FModel.OutValue()));
         ShowOutputValue();
         return;
     }
-    SendValue(PosToValue(pos));
+    SendValue(FModel.PosToValue(pos));
 }
 
 int TPXAnalogDisp::SendValue(double value)
 {
-    FOutput->Value.store(value, std::memory_order_relaxed);
-    FOutput->IsNumber.store(true, std::memory_order_relaxed);
+    const int kind = FModel.SendValue(value);
     ShowOutputValue();
-    int kind = TAnim::Rejected;
-    TTerminal* table = PXTerminal();
-    if (!table || !table->IsConnected()) {
-        kind = TAnim::NotSent;
-    } else if (FOutput->FormulaOk) {
-        // A value beyond the number range (limits far apart) has no frame.
-        std::string text;
-        if (std::isfinite(value) && TryFloatToText(value, text)) {
-            const int channel = FOutput->OutChannel;
-            const std::string frame = ComposeFrame(channel, 'F', text);
-            kind = table->SendFrame(channel, frame) ? TAnim::Sent : TAnim::NotSent;
-        }
-    }
     TAnim::Show(this, width(), IndicatorHeight, kind);
     return kind;
 }
 
 // ---------------------------------------------------------------------------
-// Captions and layout
+// Following the model
 
-void TPXAnalogDisp::NameChanged()
+TPXAnalogDisp::TShownOptions TPXAnalogDisp::ModelOptions() const
 {
-    ArrangeCaptions();
-    Layout();
+    TShownOptions o;
+    o.Mode = FModel.Mode();
+    o.Vertical = FModel.Vertical();
+    o.ShowName = FModel.ShowName();
+    o.ShowOutName = FModel.ShowOutName();
+    o.ShowSource = FModel.ShowSource();
+    o.ShowOutSource = FModel.ShowOutSource();
+    o.ShowUnit = FModel.ShowUnit();
+    o.ShowNumeric = FModel.ShowNumeric();
+    o.ScaleLabeling = FModel.ScaleLabeling();
+    return o;
 }
 
-void TPXAnalogDisp::SourceChanged()
+void TPXAnalogDisp::CaptionChanged()
+{
+    if (FGauge)
+        FollowOptions();
+}
+
+void TPXAnalogDisp::KindChanged()
+{
+    if (FGauge)
+        FollowOptions();
+}
+
+void TPXAnalogDisp::FollowOptions()
+{
+    // The gauge still has the size the options before the change gave it.
+    const QSize before = FGauge->size();
+    const TShownOptions was = std::exchange(FShown, ModelOptions());
+    FGauge->SettingsChanged();
+    if (FShown.Mode != was.Mode)
+        FGauge->SetSliderPos(FModel.ValueToPos(FModel.OutValue()));
+    if (FShown.Vertical != was.Vertical)
+        TurnGauge(before);
+    else if (FShown != was)
+        KeepGaugeSize(before);
+    else {
+        ArrangeCaptions();
+        Layout();
+    }
+}
+
+bool TPXAnalogDisp::Loading() const
+{
+    const TSheetModel* sheet = FModel.Sheet();
+    return sheet && sheet->Project().Files().Loading();
+}
+
+void TPXAnalogDisp::TurnGauge(QSize before)
+{
+    if (!Loading()) {
+        // The gauge turns by a quarter.
+        const int f = FModel.FrameWidth();
+        const int w = before.width();
+        const int h = before.height();
+        if (FModel.Vertical()) {
+            FModel.SetWidth(2 * f + h + (FModel.ScaleLabeling() ? WidestScaleLabel(false) : 0));
+            FModel.SetHeight(2 * f + FCaptionHeight + w);
+        } else {
+            FModel.SetWidth(2 * f + h);
+            FModel.SetHeight(2 * f + FCaptionHeight + w + FLabelRow);
+        }
+    }
+    ArrangeCaptions();
+    Layout();
+    if (PXEditHooks().UpdateFrames)
+        PXEditHooks().UpdateFrames();
+}
+
+void TPXAnalogDisp::KeepGaugeSize(QSize before)
 {
     ArrangeCaptions();
     Layout();
+    if (Loading())
+        return;
+    // A second pass catches a layout that depends on the size itself.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize now = FGauge->size();
+        if (now == before)
+            break;
+        FModel.SetWidth(std::max(FModel.Width() + before.width() - now.width(), 0));
+        FModel.SetHeight(std::max(FModel.Height() + before.height() - now.height(), 0));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Captions and layout
+
+void TPXAnalogDisp::ApplyFonts()
+{
+    const TFontSpec font = FModel.Font();
+    for (QLabel* label : {FInCaption, FOutCaption, FInValue, FOutValue})
+        ApplyPXFont(*label, font);
+    for (QLabel* label : FScaleLabels)
+        ApplyPXFont(*label, font);
+}
+
+void TPXAnalogDisp::LookChanged()
+{
+    if (!FGauge)
+        return;
+    ApplyFonts();
+    // The caption heights follow the font.
+    ArrangeCaptions();
+    Layout();
+    FGauge->update();
 }
 
 void TPXAnalogDisp::ArrangeCaptions()
 {
-    if (!FOutput)
-        return; // still inside the base's construction
-    const bool unitInCaption = FShowUnit && !FUnitText.isEmpty() && !FShowNumeric;
-    QString in;
-    if (FShowName)
-        in = Name();
-    if (unitInCaption)
-        in += " in " + FUnitText;
-    if (FShowSource)
-        in += "=" + Source();
-    if (FShowNumeric && (FShowName || FShowSource))
-        in += "=";
-    QString out;
-    if (FShowOutName)
-        out = OutName();
-    if (unitInCaption)
-        out += " in " + FUnitText;
-    if (FShowOutSource)
-        out += "->" + OutSource();
-    if (FShowNumeric && (FShowOutName || FShowOutSource))
-        out += "=";
-    FInCaption->setText(in);
-    FOutCaption->setText(out);
-
-    const int32_t mode = Mode();
-    bool inShown = false;
-    bool outShown = false;
-    if (mode == TAnalogDisp::ModeIn || mode == TAnalogDisp::ModeInOut)
-        inShown = FShowName || FShowUnit || FShowSource || FShowNumeric;
-    if (mode == TAnalogDisp::ModeOut)
-        outShown = FShowOutName || FShowUnit || FShowOutSource || FShowNumeric;
-    else if (mode == TAnalogDisp::ModeInOut)
-        outShown = FShowOutName || FShowOutSource || FShowNumeric;
-    const bool inValueShown = FShowNumeric && mode != TAnalogDisp::ModeOut;
-    const bool outValueShown = FShowNumeric && mode != TAnalogDisp::ModeIn;
-
+    FInCaption->setText(FModel.InCaptionText());
+    FOutCaption->setText(FModel.OutCaptionText());
+    const bool inValueShown = FModel.InValueShown();
     const int h = TextHeight(*FInCaption);
-    FInCaption->setVisible(inShown);
-    FOutCaption->setVisible(outShown);
+    FInCaption->setVisible(FModel.InCaptionShown());
+    FOutCaption->setVisible(FModel.OutCaptionShown());
     FInValue->setVisible(inValueShown);
-    FOutValue->setVisible(outValueShown);
+    FOutValue->setVisible(FModel.OutValueShown());
     for (QLabel* label : {FInCaption, FOutCaption, FInValue, FOutValue})
         label->resize(label->width(), label->isHidden() ? 0 : h);
     FCaptionHeight = FInCaption->height() + FOutCaption->height();
-    FLabelRow = FScaleLabeling ? TextHeight(*FInCaption) : 0;
+    FLabelRow = FModel.ScaleLabeling() ? h : 0;
 
-    if (mode != TAnalogDisp::ModeIn)
+    if (FModel.Mode() != A::ModeIn)
         ShowOutputValue();
     if (inValueShown) {
-        const QString text = ValueText(Value.load(std::memory_order_relaxed));
+        const QString text = FModel.ValueText(FModel.Value.load(std::memory_order_relaxed));
         if (!text.isEmpty())
             FInValue->setText(text);
     }
@@ -297,9 +300,11 @@ void TPXAnalogDisp::ArrangeCaptions()
 
 void TPXAnalogDisp::Layout()
 {
-    if (!FOutput)
+    if (!FGauge)
         return; // still inside the base's construction
-    const int f = FrameWidth;
+    if (FScaleLabels.size() != size_t(FModel.Spacing()) + 1)
+        RebuildScaleLabels();
+    const int f = FModel.FrameWidth();
     const int W = width();
     const int H = height();
 
@@ -318,7 +323,7 @@ void TPXAnalogDisp::Layout()
     }
 
     const int gaugeTop = FCaptionHeight > 0 ? f + FCaptionHeight + 5 : f;
-    if (!Vertical()) {
+    if (!FModel.Vertical()) {
         const int gw = std::max(W - 2 * f, 0);
         FGauge->ScaleStart = gw / 8;
         FGauge->ScaleEnd = 7 * gw / 8;
@@ -335,13 +340,15 @@ void TPXAnalogDisp::Layout()
         FGauge->ScaleEnd = 7 * gh / 8;
         FGauge->move(f, gaugeTop);
         PlaceScaleLabels();
-        const int column = FScaleLabeling ? WidestScaleLabel(true) + 5 : 0;
+        const int column = FModel.ScaleLabeling() ? WidestScaleLabel(true) + 5 : 0;
         const int gw = std::max(W - 2 * f - column, 0);
         FGauge->setGeometry(f, gaugeTop, gw, gh);
         for (QLabel* label : FScaleLabels)
             label->move(gw + f + 2, label->y());
     }
     FGauge->UpdateScaleEnds();
+    // Divisions, pen widths and colours come from the model: draw anew.
+    FGauge->update();
 }
 
 void TPXAnalogDisp::RebuildScaleLabels()
@@ -349,12 +356,13 @@ void TPXAnalogDisp::RebuildScaleLabels()
     for (QLabel* label : FScaleLabels)
         delete label;
     FScaleLabels.clear();
-    const int count = FGauge->Spacing() + 1;
+    const TFontSpec font = FModel.Font();
+    const int count = FModel.Spacing() + 1;
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setMargin(0);
-        ApplyPXFont(*label, FFont);
+        ApplyPXFont(*label, font);
         label->hide();
         FScaleLabels.push_back(label);
     }
@@ -365,17 +373,17 @@ void TPXAnalogDisp::PlaceScaleLabels()
     const int n = int(FScaleLabels.size()) - 1;
     if (n < 1)
         return;
-    const double step = (FMaxScale - FMinScale) / n;
+    const std::vector<QString> texts = FModel.ScaleTexts();
     for (int i = 0; i <= n; ++i) {
         QLabel* label = FScaleLabels[size_t(i)];
         label->hide();
-        label->setText(NumberText(i == 0 ? FMinScale : FMinScale + i * step));
+        label->setText(size_t(i) < texts.size() ? texts[size_t(i)] : QString());
         label->resize(PXTextWidth(*label, label->text()), TextHeight(*label));
     }
-    if (!FScaleLabeling)
+    if (!FModel.ScaleLabeling())
         return;
 
-    const bool vertical = Vertical();
+    const bool vertical = FModel.Vertical();
     const int start = FGauge->ScaleStart;
     const int end = FGauge->ScaleEnd;
     const int length = end - start;
@@ -424,65 +432,6 @@ int TPXAnalogDisp::WidestScaleLabel(bool visibleOnly) const
     return widest;
 }
 
-void TPXAnalogDisp::ChangeKeepingGauge(const std::function<void()>& change)
-{
-    FKeptGaugeSize = FGauge->size();
-    change();
-    ArrangeCaptions();
-    Layout();
-    if (!Loading()) {
-        // A second pass catches a layout that depends on the size itself.
-        for (int pass = 0; pass < 2; ++pass) {
-            const QSize now = FGauge->size();
-            if (now == FKeptGaugeSize)
-                break;
-            SetWidth(std::max(width() + FKeptGaugeSize.width() - now.width(), 0));
-            SetHeight(std::max(height() + FKeptGaugeSize.height() - now.height(), 0));
-        }
-    }
-    UpdateEditFrame();
-}
-
-// ---------------------------------------------------------------------------
-// Formula state and copies
-
-void TPXAnalogDisp::ShowFormulaState()
-{
-    if (IsAttached)
-        return;
-    const auto colourOf = [](const TPXElement& e) {
-        return e.FormulaOk      ? FormulaOkColor
-               : e.FormulaEmpty ? FormulaEmptyColor
-                                : FormulaInvalidColor;
-    };
-    switch (Mode()) {
-    case TAnalogDisp::ModeOut:
-        Frame->PenColor = colourOf(*FOutput);
-        break;
-    case TAnalogDisp::ModeInOut: {
-        const auto fine = [](const TPXElement& e) {
-            return e.FormulaOk || e.FormulaEmpty;
-        };
-        if (FormulaEmpty && FOutput->FormulaEmpty)
-            Frame->PenColor = FormulaEmptyColor;
-        else if (fine(*this) && fine(*FOutput))
-            Frame->PenColor = FormulaOkColor;
-        else
-            Frame->PenColor = FormulaInvalidColor;
-        break;
-    }
-    default:
-        Frame->PenColor = colourOf(*this);
-        break;
-    }
-    Frame->update();
-}
-
-void TPXAnalogDisp::Duplicate()
-{
-    DuplicatePX(*this, AnalogSet, &CreateAnalogDisp);
-}
-
 TEEListing* TPXAnalogDisp::GetListing()
 {
     if (!AnalogListing)
@@ -491,223 +440,7 @@ TEEListing* TPXAnalogDisp::GetListing()
 }
 
 // ---------------------------------------------------------------------------
-// Accessors
-
-QString TPXAnalogDisp::OutName() const
-{
-    return FOutput->Name();
-}
-
-void TPXAnalogDisp::SetOutName(const QString& name)
-{
-    FOutput->SetName(name);
-    NameChanged();
-    UpdateEditFrame();
-}
-
-QString TPXAnalogDisp::OutSource() const
-{
-    return FOutput->Source();
-}
-
-void TPXAnalogDisp::SetOutSource(const QString& source)
-{
-    FOutput->SetSource(source);
-    SourceChanged();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetUnitText(const QString& unit)
-{
-    FUnitText = PXCutText(unit, MaxUnitLength);
-    ArrangeCaptions();
-    Layout();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetShowName(bool show)
-{
-    ChangeKeepingGauge([&] { FShowName = show; });
-}
-
-void TPXAnalogDisp::SetShowOutName(bool show)
-{
-    ChangeKeepingGauge([&] { FShowOutName = show; });
-}
-
-void TPXAnalogDisp::SetShowSource(bool show)
-{
-    ChangeKeepingGauge([&] { FShowSource = show; });
-}
-
-void TPXAnalogDisp::SetShowOutSource(bool show)
-{
-    ChangeKeepingGauge([&] { FShowOutSource = show; });
-}
-
-void TPXAnalogDisp::SetShowUnit(bool show)
-{
-    ChangeKeepingGauge([&] { FShowUnit = show; });
-}
-
-void TPXAnalogDisp::SetShowNumeric(bool show)
-{
-    ChangeKeepingGauge([&] { FShowNumeric = show; });
-}
-
-void TPXAnalogDisp::SetScaleLabeling(bool on)
-{
-    ChangeKeepingGauge([&] {
-        FScaleLabeling = on;
-        RebuildScaleLabels();
-    });
-}
-
-void TPXAnalogDisp::SetMode(int32_t mode)
-{
-    ChangeKeepingGauge([&] {
-        FGauge->SetMode(mode);
-        // The handle shows the value last sent.
-        FGauge->SetSliderPos(ValueToPos(FOutput->Value.load(std::memory_order_relaxed)));
-    });
-}
-
-void TPXAnalogDisp::SetVertical(bool vertical)
-{
-    if (vertical == Vertical())
-        return;
-    const int w = FGauge->width();
-    const int h = FGauge->height();
-    FGauge->SetVertical(vertical);
-    if (!Loading()) {
-        // The gauge turns by a quarter.
-        const int f = FrameWidth;
-        if (vertical) {
-            SetWidth(2 * f + h + (FScaleLabeling ? WidestScaleLabel(false) : 0));
-            SetHeight(2 * f + FCaptionHeight + w);
-        } else {
-            SetWidth(2 * f + h);
-            SetHeight(2 * f + FCaptionHeight + w + FLabelRow);
-        }
-    }
-    ArrangeCaptions();
-    Layout();
-    UpdateEditFrame();
-    if (PXEditHooks().UpdateFrames)
-        PXEditHooks().UpdateFrames();
-}
-
-void TPXAnalogDisp::SetDecimals(int32_t decimals)
-{
-    FDecimals = std::clamp(decimals, 0, MaxDecimals);
-    ArrangeCaptions();
-    Layout();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetFixedDecimals(bool fixed)
-{
-    FFixedDecimals = fixed;
-    ArrangeCaptions();
-    Layout();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetMinScale(double value)
-{
-    // An endless limit leaves no scale to draw.
-    if (!std::isfinite(value))
-        return;
-    FMinScale = value;
-    Layout();
-    SetValue(Value.load(std::memory_order_relaxed));
-    Refresh();
-    FGauge->update();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetMaxScale(double value)
-{
-    if (!std::isfinite(value))
-        return;
-    FMaxScale = value;
-    Layout();
-    SetValue(Value.load(std::memory_order_relaxed));
-    Refresh();
-    FGauge->update();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetSpacing(int32_t spacing)
-{
-    FGauge->SetSpacing(spacing);
-    RebuildScaleLabels();
-    Layout();
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetSubSpacing(int32_t subSpacing)
-{
-    FGauge->SetSubSpacing(subSpacing);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetThickness(double thickness)
-{
-    FGauge->SetThickness(thickness);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetSubThickness(double thickness)
-{
-    FGauge->SetSubThickness(thickness);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetSliderSteps(int32_t steps)
-{
-    FGauge->SetSliderSteps(steps);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetNeedleColor(TColor color)
-{
-    FGauge->SetNeedleColor(color);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetScaleColor(TColor color)
-{
-    FGauge->SetScaleColor(color);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetScaleBackColor(TColor color)
-{
-    FGauge->SetScaleBackColor(color);
-    UpdateEditFrame();
-}
-
-void TPXAnalogDisp::SetFont(const TFontSpec& font)
-{
-    FFont = font;
-    for (QLabel* label : {FInCaption, FOutCaption, FInValue, FOutValue})
-        ApplyPXFont(*label, FFont);
-    for (QLabel* label : FScaleLabels)
-        ApplyPXFont(*label, FFont);
-    // The caption heights follow the font.
-    ArrangeCaptions();
-    Layout();
-    UpdateEditFrame();
-}
-
-// ---------------------------------------------------------------------------
-// The kind's listing and file set
-
-TFLSetOf<TPXElement>* TPXAnalogDisp::KindFileSet()
-{
-    return AnalogSet;
-}
+// The kind's listing
 
 void TPXAnalogDisp::BuildListing()
 {
@@ -823,62 +556,12 @@ void TPXAnalogDisp::BuildListing()
     TEEELinie::Create();
 }
 
-void TPXAnalogDisp::BuildFileSet()
+void TPXAnalogDisp::Register()
 {
-    if (AnalogSet)
-        return;
-    auto& set = TFileLoad::Main().CreateSet<TPXElement>(
-        "PXANALOGDISP", []() { return CreateAnalogDisp(CurrentSheet()); });
-    const auto text = [&set](std::string_view key, QString (A::*get)() const,
-                             void (A::*put)(const QString&)) {
-        set.String(
-            key, PXAs<A>([get](A& a) { return ((a.*get)()).toStdString(); }),
-            PXAs<A>([put](A& a, const std::string& v) { (a.*put)(QString::fromStdString(v)); }));
-    };
-    PXEntries::Name(set);
-    text("outDenom", &A::OutName, &A::SetOutName);
-    PXEntries::Source(set);
-    text("outSource", &A::OutSource, &A::SetOutSource);
-    text("unit", &A::UnitText, &A::SetUnitText);
-    set.Bool("showName", PXAs<A>(&A::ShowName), PXAs<A>(&A::SetShowName));
-    set.Bool("showOutName", PXAs<A>(&A::ShowOutName), PXAs<A>(&A::SetShowOutName));
-    set.Bool("showSource", PXAs<A>(&A::ShowSource), PXAs<A>(&A::SetShowSource));
-    set.Bool("showOutSource", PXAs<A>(&A::ShowOutSource), PXAs<A>(&A::SetShowOutSource));
-    set.Bool("showUnit", PXAs<A>(&A::ShowUnit), PXAs<A>(&A::SetShowUnit));
-    set.Enum("mode", {"in", "out", "inOut"}, PXAs<A>(&A::Mode), PXAs<A>(&A::SetMode));
-    set.Enum("orientation", {"horz", "vert"}, PXAs<A>([](A& a) { return a.Vertical() ? 1 : 0; }),
-             PXAs<A>([](A& a, int32_t v) { a.SetVertical(v == 1); }));
-    set.Bool("showNumeric", PXAs<A>(&A::ShowNumeric), PXAs<A>(&A::SetShowNumeric));
-    set.Bool("scaleLabeling", PXAs<A>(&A::ScaleLabeling), PXAs<A>(&A::SetScaleLabeling));
-    PXEntries::Position(set);
-    PXEntries::Size(set);
-    set.Integer("decimal", PXAs<A>(&A::Decimals), PXAs<A>(&A::SetDecimals));
-    set.Bool("fixedDecimal", PXAs<A>(&A::FixedDecimals), PXAs<A>(&A::SetFixedDecimals));
-    set.Real("minScale", PXAs<A>(&A::MinScale), PXAs<A>(&A::SetMinScale));
-    set.Real("maxScale", PXAs<A>(&A::MaxScale), PXAs<A>(&A::SetMaxScale));
-    set.Integer("spacing", PXAs<A>(&A::Spacing), PXAs<A>(&A::SetSpacing));
-    set.Integer("subspacing", PXAs<A>(&A::SubSpacing), PXAs<A>(&A::SetSubSpacing));
-    set.Real("thickness", PXAs<A>(&A::Thickness), PXAs<A>(&A::SetThickness));
-    set.Real("subThickness", PXAs<A>(&A::SubThickness), PXAs<A>(&A::SetSubThickness));
-    set.Integer("slideSpacing", PXAs<A>(&A::SliderSteps), PXAs<A>(&A::SetSliderSteps));
-    set.Font("font", PXAs<A>(&A::Font), PXAs<A>(&A::SetFont));
-    PXEntries::BackColor(set);
-    set.Color("scaleBckGndColor", PXAs<A>(&A::ScaleBackColor), PXAs<A>(&A::SetScaleBackColor));
-    set.Color("needleColor", PXAs<A>(&A::NeedleColor), PXAs<A>(&A::SetNeedleColor));
-    set.Color("scaleColor", PXAs<A>(&A::ScaleColor), PXAs<A>(&A::SetScaleColor));
-    PXEntries::FrameColor(set);
-    PXEntries::FrameWidth(set);
-    AnalogSet = &set;
-}
-
-void RegisterAnalogDispKind()
-{
-    RegisterPXKind("PXANALOGDISP", &TPXAnalogDisp::BuildListing, &TPXAnalogDisp::BuildFileSet);
-}
-
-TPXElement* CreateAnalogDisp(TSheet* sheet)
-{
-    if (!sheet)
-        return nullptr;
-    return new TPXAnalogDisp(sheet);
+    RegisterPXWidgetKind({"PXAnalogDisp",
+                          [](TSheet* sheet, TPXModel& model) -> TPXElement* {
+                              return new TPXAnalogDisp(sheet,
+                                                       static_cast<TAnalogDispModel&>(model));
+                          },
+                          &TPXAnalogDisp::BuildListing});
 }

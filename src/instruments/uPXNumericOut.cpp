@@ -4,12 +4,9 @@
 
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
-#include "protocol/uConvert.h"
-#include "protocol/uFrame.h"
-#include "sheets/uSheet.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uColors.h"
-#include "shell/widgets/uSendAnim.h"
+#include "uikit/uColors.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uSendAnim.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,10 +21,14 @@
 
 namespace {
 
-using O = TPXNumericOut;
+using O = TNumericOutModel;
 
-TFLSetOf<TPXElement>* NumericOutSet = nullptr;
 TEEListing* NumericOutListing = nullptr;
+
+// The model answers with the indicator's own kinds.
+static_assert(int(TNumericOutModel::SendSent) == TAnim::Sent);
+static_assert(int(TNumericOutModel::SendNotSent) == TAnim::NotSent);
+static_assert(int(TNumericOutModel::SendRejected) == TAnim::Rejected);
 
 // A scale boundary this close to a pixel edge lies on it, so that ratios
 // such as 100 / 3 do not leave slivers of weight behind.
@@ -135,15 +136,26 @@ QImage NumericOutButtonImage()
 
 // ---------------------------------------------------------------------------
 
-TPXNumericOut::TPXNumericOut(TSheet* owner) : TPXElement(owner)
+TPXNumericOut::TPXNumericOut(TSheet* owner)
+    : TPXNumericOut(owner, std::make_unique<TNumericOutModel>())
 {
-    TypeCode = tcNumericOut;
-    ClassTag = QStringLiteral("PXNumericOut");
-    IoKind = ioOut;
-    IsNumber = true;
-    Value = 0.0;
-    FileSet = NumericOutSet;
+}
 
+TPXNumericOut::TPXNumericOut(TSheet* owner, std::unique_ptr<TNumericOutModel> model)
+    : TPXElement(owner, std::unique_ptr<TPXModel>(model.release())),
+      FModel(static_cast<TNumericOutModel&>(TPXElement::Model()))
+{
+    Build();
+}
+
+TPXNumericOut::TPXNumericOut(TSheet* owner, TNumericOutModel& model)
+    : TPXElement(owner, model), FModel(model)
+{
+    Build();
+}
+
+void TPXNumericOut::Build()
+{
     FUnitLabel = new QLabel(this);
     FUnitLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     FCaptionLabel = new QLabel(this);
@@ -152,65 +164,66 @@ TPXNumericOut::TPXNumericOut(TSheet* owner) : TPXElement(owner)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setMargin(0);
     }
-    FEdit = new QLineEdit(QStringLiteral("0"), this);
+    FEdit = new QLineEdit(FModel.EditText(), this);
     FEdit->installEventFilter(this);
+    // Typing, pasting and undoing all land in the model, which a send reads
+    // and a save writes.
+    connect(FEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != FModel.EditText())
+            FModel.SetEditText(text);
+    });
     FButton = new QPushButton(this);
     // The edit field keeps the focus, so the next number can be typed at once.
     FButton->setFocusPolicy(Qt::NoFocus);
     connect(FButton, &QPushButton::clicked, this, [this] { Send(); });
     FButtonImage = NumericOutButtonImage();
-
-    FFont.Name = "default";
-    FFont.Size = DefaultFontSize;
-    FFont.Color = EEDefaultFontColor;
-    ApplyPXFont(*FUnitLabel, FFont);
-    ApplyPXFont(*FCaptionLabel, FFont);
-    ApplyPXFont(*FEdit, FFont);
-
-    SetBackColor(DefaultBackColor);
-    SetWidth(DefaultWidth);
-    SetHeight(DefaultHeight);
-    CreateEditFrame();
-    if (owner)
-        show();
+    Start();
 }
 
 TPXNumericOut::~TPXNumericOut()
 {
-    Unsubscribe();
     if (FEdit)
         FEdit->removeEventFilter(this);
 }
 
-void TPXNumericOut::Reset()
+void TPXNumericOut::CaptionChanged()
 {
-    Value.store(0.0, std::memory_order_relaxed);
-    TPXElement::Refresh();
-}
-
-void TPXNumericOut::NameChanged()
-{
-    FCaptionLabel->setText(PXCaptionText(*this, FShowName, FShowSource));
-    if (FShowUnit) {
-        FUnitWidth = PXTextWidth(*FUnitLabel, FUnitText);
-        FUnitLabel->setText(FUnitText);
-    } else {
-        FUnitWidth = 0;
+    if (!FButton)
+        return; // still inside the base's construction
+    FCaptionLabel->setText(FModel.CaptionText());
+    const QString unit = FModel.ShownUnit();
+    FUnitWidth = PXTextWidth(*FUnitLabel, unit);
+    if (unit.isEmpty())
         FUnitLabel->clear();
-    }
+    else
+        FUnitLabel->setText(unit);
     Layout();
 }
 
-void TPXNumericOut::SourceChanged()
+void TPXNumericOut::LookChanged()
 {
-    NameChanged();
+    if (!FButton)
+        return;
+    const TFontSpec font = FModel.Font();
+    ApplyPXFont(*FUnitLabel, font);
+    ApplyPXFont(*FCaptionLabel, font);
+    ApplyPXFont(*FEdit, font);
+    // The caption's and the unit's widths depend on the font.
+    CaptionChanged();
+}
+
+void TPXNumericOut::KindChanged()
+{
+    // A load, a paste or a setter gave the model another edit text.
+    if (FEdit && FEdit->text() != FModel.EditText())
+        FEdit->setText(FModel.EditText());
 }
 
 void TPXNumericOut::Layout()
 {
     if (!FButton)
         return; // still inside the base's construction
-    const int f = FrameWidth;
+    const int f = FModel.FrameWidth();
     const int W = width();
     const int H = height();
     const int w = PXTextWidth(*FCaptionLabel, FCaptionLabel->text());
@@ -255,11 +268,6 @@ void TPXNumericOut::MakeGlyph(int size)
     FButton->setIconSize(FGlyph.size());
 }
 
-void TPXNumericOut::Duplicate()
-{
-    DuplicatePX(*this, NumericOutSet, &CreateNumericOut);
-}
-
 TEEListing* TPXNumericOut::GetListing()
 {
     if (!NumericOutListing)
@@ -291,101 +299,18 @@ bool TPXNumericOut::FilterKey(QKeyEvent& key)
         return false;
     if (text.size() != 1)
         return true;
-    const QChar c = text.at(0);
-    if ((c >= '0' && c <= '9') || c == '-')
-        return false;
-    if (!FIntOnly && (c == ',' || c == '.' || c == 'E' || c == 'e'))
-        return false;
-    return true;
+    return !FModel.AcceptsTyped(text.at(0));
 }
 
 int TPXNumericOut::Send()
 {
-    int kind = TAnim::Rejected;
-    TTerminal* table = PXTerminal();
-    if (!table || !table->IsConnected()) {
-        kind = TAnim::NotSent;
-    } else if (FormulaOk) {
-        const std::string text = FEdit->text().toStdString();
-        double number = 0;
-        if (ParseFloatText(text, number)) {
-            // The text goes out exactly as typed; only a frame the protocol
-            // could not carry is refused.
-            const std::string frame = ComposeFrame(OutChannel, 'F', text);
-            if (frame.size() <= size_t(MaxFrameLength))
-                kind = table->SendFrame(OutChannel, frame) ? TAnim::Sent : TAnim::NotSent;
-        }
-    }
+    const int kind = FModel.Send();
     TAnim::Show(this, width(), IndicatorHeight, kind);
     return kind;
 }
 
 // ---------------------------------------------------------------------------
-// Accessors
-
-void TPXNumericOut::SetUnitText(const QString& unit)
-{
-    FUnitText = PXCutText(unit, MaxUnitLength);
-    NameChanged();
-    UpdateEditFrame();
-}
-
-void TPXNumericOut::SetShowName(bool show)
-{
-    FShowName = show;
-    NameChanged();
-    UpdateEditFrame();
-}
-
-void TPXNumericOut::SetShowSource(bool show)
-{
-    FShowSource = show;
-    NameChanged();
-    UpdateEditFrame();
-}
-
-void TPXNumericOut::SetShowUnit(bool show)
-{
-    FShowUnit = show;
-    NameChanged();
-    UpdateEditFrame();
-}
-
-void TPXNumericOut::SetIntOnly(bool intOnly)
-{
-    FIntOnly = intOnly;
-    UpdateEditFrame();
-}
-
-QString TPXNumericOut::EditText() const
-{
-    return FEdit->text();
-}
-
-void TPXNumericOut::SetEditText(const QString& text)
-{
-    FEdit->setText(text);
-    UpdateEditFrame();
-}
-
-void TPXNumericOut::SetFont(const TFontSpec& font)
-{
-    FFont = font;
-    ApplyPXFont(*FUnitLabel, FFont);
-    ApplyPXFont(*FCaptionLabel, FFont);
-    ApplyPXFont(*FEdit, FFont);
-    // The unit's width depends on the font.
-    NameChanged();
-    UpdateEditFrame();
-}
-
-// ---------------------------------------------------------------------------
-// The kind's listing and file set
-
-TFLSetOf<TPXElement>* TPXNumericOut::KindFileSet()
-{
-    return NumericOutSet;
-}
+// The kind's listing
 
 void TPXNumericOut::BuildListing()
 {
@@ -424,41 +349,12 @@ void TPXNumericOut::BuildListing()
     TEEELinie::Create();
 }
 
-void TPXNumericOut::BuildFileSet()
+void TPXNumericOut::Register()
 {
-    if (NumericOutSet)
-        return;
-    auto& set = TFileLoad::Main().CreateSet<TPXElement>(
-        "PXNUMERICOUT", []() { return CreateNumericOut(CurrentSheet()); });
-    PXEntries::Name(set);
-    PXEntries::Source(set);
-    set.String(
-        "unit", PXAs<O>([](O& o) { return o.UnitText().toStdString(); }),
-        PXAs<O>([](O& o, const std::string& v) { o.SetUnitText(QString::fromStdString(v)); }));
-    PXEntries::Position(set);
-    PXEntries::Size(set);
-    set.Bool("showName", PXAs<O>(&O::ShowName), PXAs<O>(&O::SetShowName));
-    set.Bool("showSource", PXAs<O>(&O::ShowSource), PXAs<O>(&O::SetShowSource));
-    set.Bool("showUnit", PXAs<O>(&O::ShowUnit), PXAs<O>(&O::SetShowUnit));
-    set.Bool("intOnly", PXAs<O>(&O::IntOnly), PXAs<O>(&O::SetIntOnly));
-    set.Font("font", PXAs<O>(&O::Font), PXAs<O>(&O::SetFont));
-    PXEntries::BackColor(set);
-    PXEntries::FrameColor(set);
-    PXEntries::FrameWidth(set);
-    set.String(
-        "edittext", PXAs<O>([](O& o) { return o.EditText().toStdString(); }),
-        PXAs<O>([](O& o, const std::string& v) { o.SetEditText(QString::fromStdString(v)); }));
-    NumericOutSet = &set;
-}
-
-void RegisterNumericOutKind()
-{
-    RegisterPXKind("PXNUMERICOUT", &TPXNumericOut::BuildListing, &TPXNumericOut::BuildFileSet);
-}
-
-TPXElement* CreateNumericOut(TSheet* sheet)
-{
-    if (!sheet)
-        return nullptr;
-    return new TPXNumericOut(sheet);
+    RegisterPXWidgetKind({"PXNumericOut",
+                          [](TSheet* sheet, TPXModel& model) -> TPXElement* {
+                              return new TPXNumericOut(sheet,
+                                                       static_cast<TNumericOutModel&>(model));
+                          },
+                          &TPXNumericOut::BuildListing});
 }

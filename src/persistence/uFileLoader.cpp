@@ -173,13 +173,14 @@ bool TFLEString::Parse(std::string_view text, std::string& value) const
     return true;
 }
 
-void TFLEFont::SetFromLine(std::string_view line, void* item)
+bool TFLEFont::SetFromLine(std::string_view line, void* item)
 {
     if (!OnSet)
-        return;
+        return false;
     TFontSpec font;
     Parse(ValueText(line), font);
     OnSet(item, Select(), font);
+    return true;
 }
 
 std::string TFLEFont::Format(const TFontSpec& value) const
@@ -277,16 +278,17 @@ std::string TFLEIntXY::GetValueText(void* item)
     return Format(x, OnGetY(item, Select()));
 }
 
-void TFLEIntXY::SetFromLine(std::string_view line, void* item)
+bool TFLEIntXY::SetFromLine(std::string_view line, void* item)
 {
     int32_t x = 0;
     int32_t y = 0;
-    if (!Parse(ValueText(line), x, y))
-        return;
+    if (!Parse(ValueText(line), x, y) || (!OnSetX && !OnSetY))
+        return false;
     if (OnSetX)
         OnSetX(item, Select(), x);
     if (OnSetY)
         OnSetY(item, Select(), y);
+    return true;
 }
 
 void TFLEIntXY::ValueCopy(void* destination, void* source)
@@ -569,33 +571,35 @@ void TFileLoad::LoadSet(TFLSet& set)
 {
     CurrentItem = set.GetObject();
     size_t expected = 0;
+    int applied = 0;
     std::string_view line;
     while (ReadLine(line)) {
         if (line.empty())
             continue;
         if (line[0] == 'P') {
             PushBackLine(line);
-            return;
+            break;
         }
         // Without an object to fill, the block is read and dropped.
-        if (CurrentItem)
-            LoadEntry(set, line, expected);
+        if (CurrentItem && LoadEntry(set, line, expected))
+            ++applied;
     }
+    if (OnSetRead)
+        OnSetRead(set, applied);
 }
 
-void TFileLoad::LoadEntry(TFLSet& set, std::string_view line, size_t& expected)
+bool TFileLoad::LoadEntry(TFLSet& set, std::string_view line, size_t& expected)
 {
     const auto& entries = set.Entries();
     if (expected < entries.size() && StartsWithKey(line, entries[expected]->Key)) {
-        entries[expected++]->SetFromLine(line, CurrentItem);
-        return;
+        return entries[expected++]->SetFromLine(line, CurrentItem);
     }
     for (size_t i = 0; i < entries.size(); ++i)
         if (StartsWithKey(line, entries[i]->Key)) {
-            entries[i]->SetFromLine(line, CurrentItem);
             expected = i + 1;
-            return;
+            return entries[i]->SetFromLine(line, CurrentItem);
         }
+    return false;
 }
 
 bool TFileLoad::ReadLine(std::string_view& line)

@@ -79,7 +79,8 @@ public:
     // The value of `item` in file form.
     virtual std::string GetValueText(void* item) = 0;
     // Takes a whole entry line; applies its value to `item` when it parses.
-    virtual void SetFromLine(std::string_view line, void* item) = 0;
+    // True when the value reached the setter.
+    virtual bool SetFromLine(std::string_view line, void* item) = 0;
     virtual void ValueCopy(void* destination, void* source) = 0;
 
     // Convenience for building numbered families: sets EntryNumber and Active.
@@ -105,12 +106,14 @@ public:
     {
         return OnGet ? Format(OnGet(item, Select())) : std::string();
     }
-    void SetFromLine(std::string_view line, void* item) override
+    bool SetFromLine(std::string_view line, void* item) override
     {
         const std::string_view text = ValueText(line);
         V value{};
-        if (!text.empty() && OnSet && Parse(text, value))
-            OnSet(item, Select(), value);
+        if (text.empty() || !OnSet || !Parse(text, value))
+            return false;
+        OnSet(item, Select(), value);
+        return true;
     }
     void ValueCopy(void* destination, void* source) override
     {
@@ -169,7 +172,7 @@ class TFLEFont : public TFLEValue<TFontSpec>
 public:
     using TFLEValue::TFLEValue;
     // A font line always reaches the setter, with whatever parts it names.
-    void SetFromLine(std::string_view line, void* item) override;
+    bool SetFromLine(std::string_view line, void* item) override;
     std::string Format(const TFontSpec& value) const override;
     bool Parse(std::string_view text, TFontSpec& value) const override;
 };
@@ -194,7 +197,7 @@ public:
     TFLSetter<int32_t> OnSetY;
 
     std::string GetValueText(void* item) override;
-    void SetFromLine(std::string_view line, void* item) override;
+    bool SetFromLine(std::string_view line, void* item) override;
     void ValueCopy(void* destination, void* source) override;
 
     static std::string Format(int32_t x, int32_t y);
@@ -489,6 +492,9 @@ public:
     std::function<void(TFLWriter&)> OnWriteProject;
     // Called first by LoadFromFile (the program closes its property panel).
     std::function<void()> OnBeforeLoad;
+    // After each block read: its set and how many of its lines reached a
+    // setter with a value that parsed.
+    std::function<void(const TFLSet&, int applied)> OnSetRead;
     // Reports errors in the program's own wiring, never in a file's content.
     std::function<void(const std::string&)> OnProgrammingError;
 
@@ -517,7 +523,7 @@ private:
     void ReportError(const std::string& text) const;
 
     void LoadSet(TFLSet& set);
-    void LoadEntry(TFLSet& set, std::string_view line, size_t& expected);
+    bool LoadEntry(TFLSet& set, std::string_view line, size_t& expected);
     void WriteSet(const TFLSet& set);
     bool ReadLine(std::string_view& line);
     void PushBackLine(std::string_view line);

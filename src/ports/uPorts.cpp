@@ -18,7 +18,27 @@ TPortClassState& State()
     return state;
 }
 
+// The channel table's view of the class-level port list.
+class TPortListLink final : public TPortLink
+{
+public:
+    bool ConnectAll() override { return TPXPort::ConnectAll(); }
+    void StartAll() override { TPXPort::StartAll(); }
+    void DisconnectAll() override { TPXPort::DisconnectAll(); }
+    bool SendToAll(int channel, std::string_view frame) override
+    {
+        return TPXPort::SendToAll(channel, frame);
+    }
+    void HideStatusMarks() override { TPXPort::HideStatusMarks(); }
+    bool AnyFailed() override { return TPXPort::AnyFailed(); }
+};
+
 } // namespace
+
+bool LinkPortsTo(TTerminal& table)
+{
+    return table.SetPortLink(std::make_unique<TPortListLink>());
+}
 
 void TPXPort::Connect()
 {

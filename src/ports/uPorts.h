@@ -10,8 +10,12 @@
 //
 // The port's box on the interface page is a widget and lives in the user
 // interface: it observes the port's status mark through StatusObserver.
+//
+// The channel table knows nothing of ports; LinkPortsTo hands it this port
+// list, which it then connects, starts, watches, sends to and closes.
 
 #include "protocol/uFrame.h"
+#include "protocol/uTerminal.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,7 +50,7 @@ struct TPortListHooks
     std::function<void()> AfterRemoveAll;
 };
 
-class TPXPort
+class TPXPort : public TFrameSource
 {
 public:
     using TPortVector = std::vector<std::unique_ptr<TPXPort>>;
@@ -71,8 +75,9 @@ public:
     // One-line description for lists.
     virtual std::string Describe() const { return {}; }
 
-    // The port's channel filter as the frame rules apply it.
-    TChannelFilter Filter() const { return {filterActive, FilterLow, FilterHigh}; }
+    // The port's channel filter as the frame rules apply it, to the frames it
+    // receives and to those sent through it.
+    TChannelFilter Filter() const override { return {filterActive, FilterLow, FilterHigh}; }
 
     TPortMark Mark() const { return StatusMark; }
     TColor MarkColor() const { return StatusMark == TPortMark::Ok ? PortOkColor : PortFailedColor; }
@@ -123,3 +128,9 @@ private:
 
     TPortMark StatusMark = TPortMark::Hidden;
 };
+
+// Makes `table` drive the port list: its Connect, Disconnect, connection loop
+// and sends act on every port from now on. User-interface thread, while the
+// table is disconnected (false, nothing changed, otherwise). Once at
+// start-up, after creating the table.
+bool LinkPortsTo(TTerminal& table);

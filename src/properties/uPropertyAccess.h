@@ -10,6 +10,8 @@
 //
 // User-interface thread only.
 
+#include "models/uPXModel.h"
+#include "models/uSheetModel.h"
 #include "persistence/uFileLoader.h"
 
 #include <QFont>
@@ -22,9 +24,17 @@
 #include <type_traits>
 #include <utility>
 
-// The colour the platform gives a font that has no colour of its own; it is
-// painted black.
-inline constexpr TColor EEDefaultFontColor = 0x20000000;
+inline constexpr TColor EEDefaultFontColor = DefaultFontColor;
+
+// A widget that shows a model: rows bound to the model's accessors reach the
+// model through the widget the panel shows.
+class TModelHolder
+{
+public:
+    virtual ~TModelHolder() = default;
+    virtual TPXModel* PXModel() const { return nullptr; }
+    virtual TSheetModel* SheetModel() const { return nullptr; }
+};
 
 // A font property as the rows edit it: face, size and style, and the colour.
 struct TFontAndColor
@@ -89,13 +99,23 @@ template <class V, class R> V ToRowValue(R&& r)
         return V(std::forward<R>(r));
 }
 
-// The object as a T, or null when it is of another kind.
+// The object as a T, or null when it is of another kind. Rows of a model's
+// accessors find the model behind the widget.
 template <class T> T* Target(QObject* object)
 {
-    if constexpr (std::is_same_v<T, QObject>)
+    if constexpr (std::is_same_v<T, QObject>) {
         return object;
-    else
+    } else if constexpr (std::is_base_of_v<QObject, T>) {
         return dynamic_cast<T*>(object);
+    } else {
+        auto* holder = dynamic_cast<TModelHolder*>(object);
+        if (!holder)
+            return nullptr;
+        if constexpr (std::is_same_v<T, TSheetModel>)
+            return holder->SheetModel();
+        else
+            return dynamic_cast<T*>(holder->PXModel());
+    }
 }
 
 template <class T, class V, class F> TEEGetter<V> Getter(F f)

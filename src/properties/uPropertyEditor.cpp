@@ -4,8 +4,8 @@
 #include "uPropertyRows.h"
 
 #include "persistence/uFileLoader.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uPicture.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uPicture.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -16,8 +16,8 @@
 //
 // Everything here runs on the user-interface thread.
 
-#include "shell/widgets/uFramePanel.h"
-#include "shell/widgets/uRibbonButton.h"
+#include "uikit/uFramePanel.h"
+#include "uikit/uRibbonButton.h"
 
 #include <QPointer>
 #include <QScrollArea>

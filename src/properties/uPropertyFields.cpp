@@ -6,7 +6,7 @@
 
 #include "persistence/uFileHandling.h"
 #include "protocol/uConvert.h"
-#include "shell/uLangStrings.h"
+#include "uikit/uLangStrings.h"
 
 #include <QColorDialog>
 #include <QDir>

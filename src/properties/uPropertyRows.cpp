@@ -1,7 +1,7 @@
 #include "uPropertyRows.h"
 
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uPicture.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uPicture.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -1,8 +1,23 @@
 #include "uTerminal.h"
 
-#include "ports/uPorts.h"
-
 #include <thread>
+
+namespace {
+
+// The table's ports until a link is installed: none. Connecting succeeds at
+// once and nothing is ever sent, as with an empty port list.
+class TNoPorts final : public TPortLink
+{
+public:
+    bool ConnectAll() override { return true; }
+    void StartAll() override {}
+    void DisconnectAll() override {}
+    bool SendToAll(int, std::string_view) override { return false; }
+    void HideStatusMarks() override {}
+    bool AnyFailed() override { return false; }
+};
+
+} // namespace
 
 void TTableLock::WaitAndTake()
 {
@@ -38,7 +53,7 @@ const char* ConnectionStateText(TConnectionState state, bool english)
     return english ? "Disconnected" : "Getrennt";
 }
 
-TTerminal::TTerminal()
+TTerminal::TTerminal() : Ports(std::make_unique<TNoPorts>())
 {
     RefreshTimer.setInterval(RefreshIntervalMs);
     LoopTimer.setInterval(ConnectionLoopIntervalMs);
@@ -52,7 +67,7 @@ TTerminal::~TTerminal()
     // The user interface may be gone already, so no hook is called here.
     if (IsConnected()) {
         LoopTimer.stop();
-        TPXPort::DisconnectAll();
+        Ports->DisconnectAll();
         Connected = false;
     }
     std::lock_guard guard(TableLock);
@@ -70,6 +85,15 @@ void TTerminal::SetHooks(TTerminalHooks hooks)
 {
     std::lock_guard guard(TableLock);
     Hooks = std::move(hooks);
+}
+
+bool TTerminal::SetPortLink(std::unique_ptr<TPortLink> link)
+{
+    if (IsConnected())
+        return false;
+    std::lock_guard guard(TableLock);
+    Ports = link ? std::move(link) : std::make_unique<TNoPorts>();
+    return true;
 }
 
 bool TTerminal::Notify(TKanal& kanal, int channel, bool text)
@@ -91,13 +115,13 @@ bool TTerminal::Notify(TKanal& kanal, int channel, bool text)
     return handled;
 }
 
-bool TTerminal::DecodeFrame(std::string_view frame, const TPXPort* port, bool isActive)
+bool TTerminal::DecodeFrame(std::string_view frame, const TFrameSource* source, bool isActive)
 {
     std::lock_guard guard(TableLock);
     TChannelFilter filter;
-    if (port)
-        filter = port->Filter();
-    const TFrameCheck check = CheckFrame(frame, port ? &filter : nullptr);
+    if (source)
+        filter = source->Filter();
+    const TFrameCheck check = CheckFrame(frame, source ? &filter : nullptr);
     switch (check.Kind) {
     case TFrameKind::Rejected:
         return false;
@@ -122,14 +146,14 @@ bool TTerminal::SendFrame(int channel, std::string_view frame)
     if (!IsConnected())
         return false;
     std::lock_guard guard(TableLock);
-    return TPXPort::SendToAll(channel, frame);
+    return Ports->SendToAll(channel, frame);
 }
 
 bool TTerminal::SendFrameNoLock(int channel, std::string_view frame)
 {
     if (!IsConnected())
         return false;
-    return TPXPort::SendToAll(channel, frame);
+    return Ports->SendToAll(channel, frame);
 }
 
 void TTerminal::Connect()
@@ -145,7 +169,7 @@ void TTerminal::Connect()
     if (Hooks.ProcessEvents)
         Hooks.ProcessEvents();
 
-    if (!TPXPort::ConnectAll()) {
+    if (!Ports->ConnectAll()) {
         // ConnectAll has closed every port again; the port marks show which
         // ones failed, on the interface page.
         if (Hooks.UpdateTerminalMarks)
@@ -157,10 +181,10 @@ void TTerminal::Connect()
         return;
     }
     Connected = true;
-    TPXPort::HideStatusMarks();
+    Ports->HideStatusMarks();
     if (Hooks.UpdateTerminalMarks)
         Hooks.UpdateTerminalMarks(true);
-    TPXPort::StartAll();
+    Ports->StartAll();
     RefreshTimer.start();
     if (Hooks.InstrumentsStarted)
         Hooks.InstrumentsStarted();
@@ -180,7 +204,7 @@ void TTerminal::Disconnect()
     LoopTimer.stop();
     // The ports stop their receive threads here; only then does the state
     // flip, so a receive thread never sees a half-closed system.
-    TPXPort::DisconnectAll();
+    Ports->DisconnectAll();
     Connected = false;
     StopInstruments();
     RefreshTick(); // values received last get painted
@@ -225,7 +249,7 @@ void TTerminal::ConnectionLoopStep()
         Hooks.ServiceTerminal();
     if (Hooks.ServiceConsole)
         Hooks.ServiceConsole();
-    if (TPXPort::AnyFailed())
+    if (Ports->AnyFailed())
         Disconnect();
 }
 

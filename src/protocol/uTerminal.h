@@ -5,11 +5,13 @@
 // instruments that listen, the single send path, and the connection state of
 // the whole system with its refresh tick and connection loop.
 //
-// The table never includes a widget header. What the user interface must show
-// or do (connection mark, status text, alive mark, the interface page, the
-// terminal and console views, the instruments' refresh and connection
-// notifications) goes out through TTerminalHooks, which the main window
-// installs at start-up.
+// The table never includes a widget header, nor anything of the ports. What
+// the user interface must show or do (connection mark, status text, alive
+// mark, the interface page, the terminal and console views, the instruments'
+// refresh and connection notifications) goes out through TTerminalHooks,
+// which the main window installs at start-up. The ports are reached through
+// TPortLink, which the ports layer implements over its port list and
+// installs the same way.
 
 #include "uFrame.h"
 #include "uLists.h"
@@ -20,13 +22,47 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 using TColor = std::uint32_t; // 0x00BBGGRR
 
-class TPXPort;
 class TTerminal;
+
+// Where a received frame came from, as far as the table cares: the input
+// filter that decides which channels it may write. Every port is one; the
+// receive simulation hands frames over without any.
+class TFrameSource
+{
+public:
+    virtual ~TFrameSource() = default;
+    virtual TChannelFilter Filter() const = 0;
+};
+
+// The list of ports as the table drives it through a connection. The ports
+// layer implements it over its port list; a table without one behaves as
+// with an empty list: it connects at once and sends nowhere.
+class TPortLink
+{
+public:
+    virtual ~TPortLink() = default;
+    // Tries every port, even after a failure, and closes them all again
+    // unless every one opened. True when all opened (true with none).
+    virtual bool ConnectAll() = 0;
+    // Starts the receive threads.
+    virtual void StartAll() = 0;
+    // Closes every port and joins its receive thread.
+    virtual void DisconnectAll() = 0;
+    // Any thread; the caller holds the table lock. Broadcast channels go to
+    // every port, others to the ports whose filter admits them. True when at
+    // least one port took the frame.
+    virtual bool SendToAll(int channel, std::string_view frame) = 0;
+    // The ports' marks from an earlier attempt go once all are up.
+    virtual void HideStatusMarks() = 0;
+    // Polled by the connection loop; true ends the connection.
+    virtual bool AnyFailed() = 0;
+};
 
 // What the channel table calls on an instrument. The instrument base
 // implements it. Both calls run on the thread that decodes the frame (a
@@ -187,12 +223,17 @@ public:
 
     // Install while disconnected.
     void SetHooks(TTerminalHooks hooks);
+    // The ports this table connects, starts, watches, sends to and closes;
+    // null for none. User-interface thread; refused (false) while connected,
+    // because the ports that are up must be closed by the link that opened
+    // them.
+    bool SetPortLink(std::unique_ptr<TPortLink> link);
 
-    // Validates the frame (with the input filter of `port`, none when null),
+    // Validates the frame (with the input filter of `source`, none when null),
     // stores its value and, when isActive, notifies the channel's receivers in
     // list order. Handled: at least one receiver was notified, or the console
     // took a channel 0 text. Any thread; never throws.
-    bool DecodeFrame(std::string_view frame, const TPXPort* port, bool isActive);
+    bool DecodeFrame(std::string_view frame, const TFrameSource* source, bool isActive);
 
     // Sends to every port whose output filter admits the channel; false when
     // disconnected or no port took it. SendFrameNoLock is for senders that
@@ -243,6 +284,8 @@ private:
     // Every receiver whose Table points here, so the table can let go of them.
     TPtrList<TReceiver> Adopted;
     TTerminalHooks Hooks;
+    // Never null: without an installed link, a link to no port at all.
+    std::unique_ptr<TPortLink> Ports;
     std::atomic<bool> Connected{false};
     bool Alive = false;
     QTimer RefreshTimer;

@@ -3,7 +3,7 @@
 #include "properties/uPropertyEditor.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
-#include "shell/widgets/uColors.h"
+#include "uikit/uColors.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -124,8 +124,8 @@ void InstrumentsFollowImages()
     for (TEditComp* image : images) {
         TPXElement& e = image->Instrument();
         const QPoint at = image->pos();
-        e.SetLeft(at.x());
-        e.SetTop(at.y());
+        e.Model().SetLeft(at.x());
+        e.Model().SetTop(at.y());
         if (image->geometry() != e.geometry())
             image->FollowBounds();
     }
@@ -206,7 +206,7 @@ bool TEditPanel::eventFilter(QObject* watched, QEvent* event)
 void TEditPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QColor colour = ToQColor(FSheet ? FSheet->EditColor : DefaultSheetEditColor);
+    const QColor colour = ToQColor(FSheet ? FSheet->Model().EditColor() : DefaultSheetEditColor);
     p.fillRect(rect(), colour);
     if (FSheet && EditModeHooks().DrawBackgroundPicture)
         EditModeHooks().DrawBackgroundPicture(p, *FSheet);
@@ -370,7 +370,7 @@ void InitEditMode()
     TPXEditHooks& hooks = PXEditHooks();
     hooks.MakeEditFrame = [](TPXElement& e) -> std::unique_ptr<TEditFrame> {
         // An attached part is drawn in its host's picture.
-        if (e.IsAttached)
+        if (e.IsAttached())
             return nullptr;
         auto image = std::make_unique<TEditComp>(e);
         // A new instrument is stacked above everything on its sheet, the
@@ -380,7 +380,7 @@ void InitEditMode()
         return image;
     };
     hooks.UpdateFrames = UpdateFrames;
-    hooks.EditModeActive = EditModeActive;
+    MainProject().Hooks.EditModeActive = EditModeActive;
 }
 
 void ConnectEditMode(TRunSheet& run)
@@ -405,7 +405,7 @@ void DoneEditMode()
     TPXEditHooks& hooks = PXEditHooks();
     hooks.MakeEditFrame = nullptr;
     hooks.UpdateFrames = nullptr;
-    hooks.EditModeActive = nullptr;
+    MainProject().Hooks.EditModeActive = nullptr;
     if (TRunSheet* run = TRunSheet::Instance()) {
         run->Hooks.EditKeyDown = nullptr;
         run->Hooks.DeleteSelection = nullptr;
@@ -454,7 +454,7 @@ void EnterEditLook()
         return;
     run->SetEditLook(true);
     if (run->Hooks.ColorTabBar && CurrentSheet())
-        run->Hooks.ColorTabBar(CurrentSheet()->EditColor);
+        run->Hooks.ColorTabBar(CurrentSheet()->Model().EditColor());
 }
 
 void EnterRunLook()
@@ -465,7 +465,7 @@ void EnterRunLook()
         return;
     run->SetEditLook(false);
     if (run->Hooks.ColorTabBar && CurrentSheet())
-        run->Hooks.ColorTabBar(CurrentSheet()->RunColor);
+        run->Hooks.ColorTabBar(CurrentSheet()->Model().RunColor());
 }
 
 void RefreshImage(TPXElement& e)

@@ -1,15 +1,18 @@
 #include "uRunSheet.h"
 
 #include "instruments/uPXControls.h"
+#include "models/uProjectModel.h"
 #include "sheets/uSheet.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uColors.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uColors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -40,20 +43,65 @@ TRunSheet::TRunSheet(QWidget* workArea) : QWidget(workArea)
     FSheetPaste = FSheetMenu->addAction(QString(), this, [this] { Paste(); });
     LanguageChanged();
 
-    TSheet* first = new TSheet(this);
-    first->setGeometry(SheetBounds());
+    InstallProjectHooks();
+    for (const auto& model : MainProject().Sheets())
+        AddView(*model);
+    TSheet* first = SheetList().front();
     first->show();
     SetCurrentSheet(first);
-    FirstSheetFresh = true;
+    MainProject().FirstSheetFresh = true;
     show();
+}
+
+void TRunSheet::InstallProjectHooks()
+{
+    TProjectHooks& hooks = MainProject().Hooks;
+    hooks.SheetAdded = [this](TSheetModel& model) { AddView(model); };
+    hooks.SheetRemoving = [](TSheetModel& model) { delete SheetView(&model); };
+    hooks.InstrumentAdded = [](TPXModel& model) {
+        TSheet* sheet = SheetView(model.Sheet());
+        if (!model.View() && sheet)
+            MakeInstrumentView(sheet, model);
+    };
+    hooks.SheetCaption = [](int number) {
+        return PXText("ttableiste.stlblatt", "Blatt", "Sheet") + " " + QString::number(number);
+    };
+    hooks.DefaultPictureSize = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize size = screen ? screen->size() : QSize(0, 0);
+        return std::pair<int32_t, int32_t>(size.width(), size.height());
+    };
+    hooks.SetVisible = [](TPXModel& model, bool visible) {
+        if (TPXElement* view = ViewOf(&model))
+            view->setVisible(visible);
+    };
+}
+
+TSheet* TRunSheet::AddView(TSheetModel& model)
+{
+    if (TSheet* known = SheetView(&model))
+        return known;
+    TSheet* sheet = new TSheet(this, model);
+    sheet->setGeometry(SheetBounds());
+    for (TPXModel* e : model.Instruments())
+        if (!e->View() && !e->IsAttached)
+            MakeInstrumentView(sheet, *e);
+    return sheet;
 }
 
 TRunSheet::~TRunSheet()
 {
     qApp->removeEventFilter(this);
-    // The sheets go before the menus and hooks they may call.
-    while (!SheetList().empty())
-        delete SheetList().back();
+    // The project starts afresh for the next run window; its sheets and
+    // instruments go before the menus and hooks they may call.
+    MainProject().ClearSheets();
+    for (TSheet* sheet : SheetList())
+        delete sheet;
+    TProjectHooks& hooks = MainProject().Hooks;
+    hooks.SheetAdded = nullptr;
+    hooks.SheetRemoving = nullptr;
+    hooks.InstrumentAdded = nullptr;
+    hooks.SetVisible = nullptr;
     if (TheRunSheet == this)
         TheRunSheet = nullptr;
 }
@@ -97,9 +145,7 @@ void TRunSheet::PlaceChildren()
 
 TSheet* TRunSheet::AddSheet()
 {
-    TSheet* sheet = new TSheet(this);
-    sheet->setGeometry(SheetBounds());
-    return sheet;
+    return SheetView(&MainProject().AddSheet());
 }
 
 void TRunSheet::SheetChange(int index)
@@ -119,49 +165,19 @@ void TRunSheet::SheetChange(int index)
         Hooks.RefreshEditImages(*sheet);
     if (Hooks.ColorTabBar) {
         const bool edit = Hooks.EditModeActive && Hooks.EditModeActive();
-        Hooks.ColorTabBar(edit ? sheet->EditColor : sheet->RunColor);
+        Hooks.ColorTabBar(edit ? sheet->Model().EditColor() : sheet->Model().RunColor());
     }
-}
-
-TSheet* TRunSheet::SheetForLoad()
-{
-    if (FirstSheetFresh) {
-        FirstSheetFresh = false;
-        return CurrentSheet();
-    }
-    if (Hooks.AddTab)
-        Hooks.AddTab();
-    else
-        AddSheet();
-    const int last = int(SheetList().size()) - 1;
-    if (Hooks.SelectTab)
-        Hooks.SelectTab(last);
-    else
-        SheetChange(last);
-    // Whatever the tab bar did, the new sheet is the one to fill.
-    if (CurrentSheet() != SheetList().back()) {
-        if (CurrentSheet())
-            CurrentSheet()->hide();
-        SetCurrentSheet(SheetList().back());
-        CurrentSheet()->show();
-    }
-    return CurrentSheet();
 }
 
 void TRunSheet::ResetSheets()
 {
-    while (SheetList().size() > 1)
-        DeleteSheet(int(SheetList().size()) - 1);
-    TSheet* first = SheetList().empty() ? AddSheet() : SheetList().front();
-    first->ClearInstruments();
+    MainProject().ClearSheets();
+    TSheet* first = SheetList().front();
     if (Hooks.ResetTabs)
         Hooks.ResetTabs();
-    SetCurrentSheet(first);
-    first->ResetBackground();
-    if (Hooks.ColorTabBar)
-        Hooks.ColorTabBar(first->EditColor);
     first->show();
-    FirstSheetFresh = true;
+    if (Hooks.ColorTabBar)
+        Hooks.ColorTabBar(first->Model().EditColor());
 }
 
 TPXElement* TRunSheet::ContextTarget() const
@@ -277,55 +293,3 @@ void TRunSheet::resizeEvent(QResizeEvent* event)
     PlaceChildren();
 }
 
-// ---------------------------------------------------------------------------
-
-TFLSetOf<TSheet>& TRunSheet::RegisterFileSet(TFileLoad& loader)
-{
-    TFLSetOf<TSheet>& set = loader.CreateSet<TSheet>(
-        "PXSHEET", [] { return TheRunSheet ? TheRunSheet->SheetForLoad() : nullptr; });
-    set.String(
-        "name", [](TSheet& s) { return s.Caption().toStdString(); },
-        [](TSheet& s, const std::string& v) { s.SetCaption(QString::fromStdString(v)); });
-    set.String(
-        "picFile", [](TSheet& s) { return s.PicFile.toStdString(); },
-        [](TSheet& s, const std::string& v) {
-            s.PicFile = QString::fromStdString(v);
-            s.update();
-        });
-    set.Enum(
-        "picMode", {"stretch", "fixWidth", "fixHeight", "orig"},
-        [](TSheet& s) { return s.PicMode; },
-        [](TSheet& s, int32_t v) {
-            if (v >= 0 && v <= 3)
-                s.PicMode = v;
-            s.update();
-        });
-    set.Integer(
-        "picWidth", [](TSheet& s) { return s.PicWidth; },
-        [](TSheet& s, int32_t v) {
-            if (v <= MaxBoundsValue)
-                s.PicWidth = v;
-        });
-    set.Integer(
-        "picHeight", [](TSheet& s) { return s.PicHeight; },
-        [](TSheet& s, int32_t v) {
-            if (v <= MaxBoundsValue)
-                s.PicHeight = v;
-        });
-    set.Color(
-        "bckColor", [](TSheet& s) { return s.RunColor; },
-        [](TSheet& s, TColor c) {
-            s.RunColor = c;
-            s.update();
-        });
-    set.Color(
-        "editColor", [](TSheet& s) { return s.EditColor; },
-        [](TSheet& s, TColor c) {
-            s.EditColor = c;
-            s.update();
-            TRunSheet* run = TRunSheet::Instance();
-            if (run && run->Hooks.ColorTabBar && CurrentSheet())
-                run->Hooks.ColorTabBar(CurrentSheet()->EditColor);
-        });
-    return set;
-}

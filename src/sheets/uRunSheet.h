@@ -19,6 +19,7 @@ class QKeyEvent;
 class QMenu;
 class TPXElement;
 class TSheet;
+class TSheetModel;
 
 inline constexpr TColor RunSheetEditColor = 0x00D2EAEC;
 inline constexpr TColor RunSheetRunColor = 0x00E9DCD1;
@@ -46,11 +47,8 @@ struct TRunSheetHooks
     std::function<void()> ClearSelection;
     std::function<void(TSheet&)> RefreshEditImages;
     // The sheet tab bar: the sheet module keeps its list in step with it.
-    std::function<void()> AddTab; // adds a tab; its add event adds the sheet
     std::function<void(int)> SelectTab;
     std::function<void()> ResetTabs;
-    std::function<QString(int)> TabCaption;
-    std::function<void(int, const QString&)> SetTabCaption;
     std::function<void(TColor)> ColorTabBar;
     std::function<bool()> EditModeActive;
 };
@@ -81,8 +79,6 @@ public:
     TSheet* AddSheet();
     // The tab bar's change event: show the sheet of that tab.
     void SheetChange(int index);
-    // The "PXSHEET" creation callback.
-    TSheet* SheetForLoad();
     // The sheet side of a project reset.
     void ResetSheets();
 
@@ -107,15 +103,15 @@ public:
     QMenu* InstrumentMenu() const { return FInstrumentMenu; }
     QMenu* SheetMenu() const { return FSheetMenu; }
 
-    // Registers "PXSHEET"; the first set registered at start-up.
-    static TFLSetOf<TSheet>& RegisterFileSet(TFileLoad& loader);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void InstallProjectHooks();
+    // The widget of a sheet model, made with its instruments' widgets.
+    TSheet* AddView(TSheetModel& model);
     void PlaceChildren();
     QRect SheetBounds() const;
 

@@ -1,127 +1,74 @@
 #include "uSheet.h"
 
 #include "instruments/uPXControls.h"
-#include "sheets/uRunSheet.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uColors.h"
+#include "uikit/uColors.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPointer>
-#include <QScreen>
 
 #include <algorithm>
 
-bool FirstSheetFresh = false;
 std::function<QWidget*(TSheet&)> TSheet::MakeEditLayer;
 
-namespace {
-
-std::vector<TSheet*> Sheets;
-TSheet* Current = nullptr;
-
-QSize ScreenSize()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize(0, 0);
-}
-
-const TRunSheetHooks* RunHooks()
-{
-    return TRunSheet::Instance() ? &TRunSheet::Instance()->Hooks : nullptr;
-}
-
-} // namespace
-
-TSheet::TSheet(QWidget* owner) : QWidget(owner)
+TSheet::TSheet(QWidget* owner, TSheetModel& model) : QWidget(owner), FModel(&model)
 {
     hide();
-    ResetBackground();
+    FModel->SetView(this);
     if (MakeEditLayer)
         EditLayer = MakeEditLayer(*this);
-    Sheets.push_back(this);
-    FCaption =
-        PXText("ttableiste.stlblatt", "Blatt", "Sheet") + " " + QString::number(Sheets.size());
 }
 
 TSheet::~TSheet()
 {
-    ClearInstruments();
+    // The widgets go; the models stay with the project unless it removes them.
+    for (TPXModel* e : FModel->Instruments())
+        if (TPXElement* view = ViewOf(e)) {
+            e->SetView(nullptr);
+            view->ModelDestroyed();
+        }
     delete EditLayer;
     EditLayer = nullptr;
-    std::erase(Sheets, this);
-    if (Current == this)
-        Current = nullptr;
+    if (FModel->View() == this)
+        FModel->SetView(nullptr);
 }
 
-void TSheet::ResetBackground()
+std::vector<TPXElement*> TSheet::Instruments() const
 {
-    PicMode = 1;
-    PicFile.clear();
-    RunColor = DefaultSheetRunColor;
-    EditColor = DefaultSheetEditColor;
-    const QSize screen = ScreenSize();
-    PicWidth = screen.width();
-    PicHeight = screen.height();
-    update();
-}
-
-QString TSheet::Caption() const
-{
-    const TRunSheetHooks* hooks = RunHooks();
-    if (hooks && hooks->TabCaption)
-        return hooks->TabCaption(SheetIndex(this));
-    return FCaption;
-}
-
-void TSheet::SetCaption(const QString& caption)
-{
-    const TRunSheetHooks* hooks = RunHooks();
-    if (hooks && hooks->SetTabCaption)
-        hooks->SetTabCaption(SheetIndex(this), caption);
-    else
-        FCaption = caption;
+    std::vector<TPXElement*> list;
+    for (TPXModel* e : FModel->Instruments())
+        if (TPXElement* view = ViewOf(e))
+            list.push_back(view);
+    return list;
 }
 
 void TSheet::ClearInstruments()
 {
-    // Deleting a host takes its attached instruments along, and every
-    // instrument leaves the list itself, so the walk works on a guarded copy.
-    std::vector<QPointer<TPXElement>> walk(Instruments.begin(), Instruments.end());
-    for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
-        TPXElement* e = it->data();
-        if (e && !e->IsAttached)
-            delete e;
-    }
-    Instruments.clear();
+    FModel->Clear();
 }
 
 bool TSheet::Holds(const TPXElement* e) const
 {
-    return std::find(Instruments.begin(), Instruments.end(), e) != Instruments.end();
+    return e && FModel->Holds(e->PXModel());
 }
 
 void TSheet::ToFront(TPXElement* e)
 {
-    if (!Holds(e))
+    if (!Holds(e) || e->IsAttached())
         return;
     e->raise();
     if (e->EditFrame)
         e->EditFrame->RaiseImage();
-    std::erase(Instruments, e);
-    Instruments.push_back(e);
+    FModel->ToFront(&e->Model());
     RaiseEditLayer();
 }
 
 void TSheet::ToBack(TPXElement* e)
 {
-    if (!Holds(e))
+    if (!Holds(e) || e->IsAttached())
         return;
     e->lower();
     if (e->EditFrame)
         e->EditFrame->LowerImage();
-    std::erase(Instruments, e);
-    Instruments.insert(Instruments.begin(), e);
+    FModel->ToBack(&e->Model());
     RaiseEditLayer();
 }
 
@@ -131,58 +78,59 @@ void TSheet::RaiseEditLayer()
         EditLayer->raise();
 }
 
+void TSheet::SheetChanged()
+{
+    update();
+}
+
 void TSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), ToQColor(RunColor));
+    p.fillRect(rect(), ToQColor(FModel->RunColor()));
 }
 
 // ---------------------------------------------------------------------------
 
-const std::vector<TSheet*>& SheetList()
+std::vector<TSheet*> SheetList()
 {
-    return Sheets;
+    std::vector<TSheet*> list;
+    for (const auto& sheet : MainProject().Sheets())
+        if (TSheet* view = SheetView(sheet.get()))
+            list.push_back(view);
+    return list;
 }
 
 int SheetIndex(const TSheet* sheet)
 {
-    const auto it = std::find(Sheets.begin(), Sheets.end(), sheet);
-    return it == Sheets.end() ? -1 : int(it - Sheets.begin());
+    return sheet ? MainProject().SheetIndex(&sheet->Model()) : -1;
 }
 
 TSheet* CurrentSheet()
 {
-    return Current;
+    return SheetView(MainProject().CurrentSheet());
 }
 
 void SetCurrentSheet(TSheet* sheet)
 {
-    Current = sheet;
+    MainProject().SetCurrentSheet(sheet ? &sheet->Model() : nullptr);
+}
+
+TSheet* SheetView(const TSheetModel* model)
+{
+    return model ? dynamic_cast<TSheet*>(model->View()) : nullptr;
 }
 
 TSheet* SheetOf(const TPXElement* e)
 {
-    for (TSheet* sheet : Sheets)
-        if (sheet->Holds(e))
-            return sheet;
-    return nullptr;
+    return e ? SheetView(MainProject().SheetOf(e->PXModel())) : nullptr;
 }
 
 void DeleteSheet(int index)
 {
-    if (index < 0 || index >= int(Sheets.size()))
-        return;
-    TSheet* sheet = Sheets[size_t(index)];
-    sheet->ClearInstruments();
-    delete sheet;
+    MainProject().DeleteSheet(index);
 }
 
 void MoveSheet(int from, int to)
 {
-    const int n = int(Sheets.size());
-    if (from < 0 || from >= n || to < 0 || to >= n || from == to)
-        return;
-    TSheet* moving = Sheets[size_t(from)];
-    Sheets.erase(Sheets.begin() + from);
-    Sheets.insert(Sheets.begin() + to, moving);
+    MainProject().MoveSheet(from, to);
 }

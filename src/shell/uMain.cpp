@@ -5,13 +5,14 @@
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
 #include "plexato_version.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
-#include "ports/ui/uInterfaceSheet.h"
+#include "portpage/uInterfaceSheet.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
 #include "protocol/uTerminal.h"
@@ -19,12 +20,12 @@
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
 #include "uCmdArgs.h"
-#include "uLangStrings.h"
+#include "uikit/uLangStrings.h"
 #include "uStatusMark.h"
-#include "widgets/IconButton.h"
-#include "widgets/uRibbonButton.h"
-#include "widgets/uSendAnim.h"
-#include "widgets/uTabBar.h"
+#include "uikit/IconButton.h"
+#include "uikit/uRibbonButton.h"
+#include "uikit/uSendAnim.h"
+#include "uikit/uTabBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,7 +48,6 @@ constexpr int ClientHeight = 509;
 constexpr int IndicatorHeight = 6;
 
 // The window whose general settings the "PXGENERAL" set reads and writes.
-TMainForm* SettingsOwner = nullptr;
 
 } // namespace
 
@@ -55,7 +55,6 @@ QStringList TMainForm::CommandLine;
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
-    SettingsOwner = this;
     StartDir = QDir::currentPath();
     FCmdResult = std::make_unique<TCmdArgsResult>();
     resize(ClientWidth, ClientHeight);
@@ -95,15 +94,14 @@ TMainForm::~TMainForm()
     delete PanelProperties;
     PanelProperties = nullptr;
     TPropertyEditor::PropertyForm = nullptr;
-    if (PXTerminal() == FTerminal.get())
-        SetPXTerminal(nullptr);
+    if (MainProject().Terminal() == FTerminal.get())
+        MainProject().SetTerminal(nullptr);
+    MainProject().Hooks.GeneralChanged = nullptr;
     if (PortDelivery().Table == FTerminal.get()) {
         TPortDelivery delivery = PortDelivery();
         delivery.Table = nullptr;
         SetPortDelivery(delivery);
     }
-    if (SettingsOwner == this)
-        SettingsOwner = nullptr;
 }
 
 void TMainForm::StartUp()
@@ -124,7 +122,7 @@ void TMainForm::StartUp()
     RegisterInstrumentKinds();
     CreateChannelTable();
     CreateFileHandling();
-    ::SetShowCompileState(true);
+    MainProject().General.ShowCompileState = true;
     CheckBoxCompileState->setChecked(true);
     SetNumberFormats();
     FillSerialDeviceChoices();
@@ -228,31 +226,11 @@ void TMainForm::CreateConsoleWindow()
 
 void TMainForm::RegisterFileSets()
 {
-    TFileLoad& loader = TFileLoad::Main();
-    // The registry lives as long as the program; a second main window in the
-    // same process (tests) finds its sets already there.
-    if (loader.FindSet("PXSHEET") == nullptr)
-        TRunSheet::RegisterFileSet(loader);
-    if (loader.FindSet("PXGENERAL") == nullptr)
-        RegisterGeneralSettings();
-    if (TComPort::FileSet() == nullptr)
-        TComPort::RegisterFileSet(loader);
-    if (TUDPPort::FileSet() == nullptr)
-        TUDPPort::RegisterFileSet(loader);
-}
-
-void TMainForm::RegisterGeneralSettings()
-{
-    TFLSetOf<TMainForm>& set =
-        TFileLoad::Main().CreateSet<TMainForm>("PXGENERAL", [] { return SettingsOwner; });
-    // Loading sets the check box, whose own handling then stores the flag
-    // and shows or hides the formula states.
-    set.Bool(
-        "showCompileState", [](TMainForm&) { return ::ShowCompileState(); },
-        [](TMainForm& form, bool on) {
-            ::SetShowCompileState(on);
-            form.CheckBoxCompileState->setChecked(on);
-        });
+    // The project registers every set it reads and writes; the check box
+    // follows a loaded "showCompileState".
+    MainProject().Hooks.GeneralChanged = [this] {
+        CheckBoxCompileState->setChecked(MainProject().General.ShowCompileState);
+    };
 }
 
 void TMainForm::CreateDefaultPort()
@@ -266,16 +244,16 @@ void TMainForm::RegisterInstrumentKinds()
     // would drop from the static UI library. Every new window has a new
     // property panel, so the listings are built for each one; the file sets
     // are made once.
-    RegisterNumericDispKind();
-    RegisterNumericOutKind();
-    RegisterAnalogDispKind();
-    BuildPXKinds();
+    TPXAnalogDisp::Register();
+    TPXNumericDisp::Register();
+    TPXNumericOut::Register();
 }
 
 void TMainForm::CreateChannelTable()
 {
     FTerminal = std::make_unique<TTerminal>();
-    SetPXTerminal(FTerminal.get());
+    LinkPortsTo(*FTerminal);
+    MainProject().SetTerminal(FTerminal.get());
     InstallTerminalHooks();
     // Receive threads decode into this table from their next connect on.
     TPortDelivery delivery = PortDelivery();
@@ -388,25 +366,7 @@ void TMainForm::InstallFileHandlingHooks()
 // host.
 void TMainForm::InstallProjectWalk()
 {
-    TFileLoad::Main().OnWriteProject = [this](TFLWriter& w) {
-        TFileLoad& files = TFileLoad::Main();
-        if (TFLSet* general = files.FindSet("PXGENERAL"); general && general->Name == "PXGENERAL")
-            w.Write(general, *this);
-        for (const auto& port : TPXPort::PortList()) {
-            if (auto* com = dynamic_cast<TComPort*>(port.get()))
-                w.Write(TComPort::FileSet(), *com);
-            else if (auto* udp = dynamic_cast<TUDPPort*>(port.get()))
-                w.Write(TUDPPort::FileSet(), *udp);
-        }
-        TFLSet* sheetSet = files.FindSet("PXSHEET");
-        for (TSheet* sheet : SheetList()) {
-            if (sheetSet)
-                w.Write(sheetSet, *sheet);
-            for (TPXElement* e : sheet->Instruments)
-                if (e && !e->IsAttached && e->FileSet)
-                    w.Write(e->FileSet, *e);
-        }
-    };
+    TFileLoad::Main().OnWriteProject = [](TFLWriter& w) { MainProject().WriteProject(w); };
 }
 
 QString TMainForm::AskOpenFile()
@@ -685,22 +645,22 @@ void TMainForm::EditLook()
 
 void TMainForm::SetRunVisibility(bool visible)
 {
-    ::SetRunVisibility(visible);
+    MainProject().SetRunVisibility(visible);
 }
 
 void TMainForm::BindAll()
 {
-    ::BindAll();
+    MainProject().BindAll();
 }
 
 void TMainForm::ShowFormulaStates()
 {
-    ::ShowFormulaStates();
+    MainProject().ShowFormulaStates();
 }
 
 void TMainForm::HideFormulaStates()
 {
-    ::HideFormulaStates();
+    MainProject().HideFormulaStates();
 }
 
 void TMainForm::RefreshPortStatus()
@@ -735,16 +695,16 @@ void TMainForm::RebuildPortBoxes()
 
 void TMainForm::ClearValues()
 {
-    ResetAllValues();
+    MainProject().ResetAllValues();
 }
 
 void TMainForm::CompileStateClicked(bool on)
 {
-    ::SetShowCompileState(on);
+    MainProject().General.ShowCompileState = on;
     if (on)
-        ::ShowFormulaStates();
+        MainProject().ShowFormulaStates();
     else
-        ::HideFormulaStates();
+        MainProject().HideFormulaStates();
 }
 
 void TMainForm::ShowChannelListCommand()
@@ -795,14 +755,9 @@ void TMainForm::OpenAddMenu(TRibbonButton* button, QMenu* menu)
 
 void TMainForm::AddInstrument(const char* setName)
 {
-    // A kind's set creates a new instrument on the current sheet; the
-    // instrument's constructor does all the rest.
-    TFLSet* set = TFileLoad::Main().FindSet(setName);
-    if (set == nullptr || set->Name != setName)
-        return;
-    void* created = set->GetObject();
-    if (created != nullptr && set->ObjectType == typeid(TPXElement))
-        static_cast<TPXElement*>(created)->show();
+    // A new model on the current sheet; its sheet makes the widget.
+    if (TPXElement* view = ViewOf(MainProject().NewInstrument(setName)))
+        view->show();
 }
 
 // ---------------------------------------------------------------------------
@@ -842,7 +797,7 @@ void TMainForm::SimulateSend()
 void TMainForm::InstallTerminalHooks()
 {
     TTerminalHooks hooks;
-    InstallInstrumentHooks(hooks);
+    MainProject().InstallInstrumentHooks(hooks);
     hooks.ConnectionMark = [this](TColor color) {
         SetConnectionMark(color);
     };

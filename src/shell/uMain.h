@@ -7,7 +7,7 @@
 // program in a fixed order; switching its pages is the only way between edit
 // mode and run mode.
 
-#include "widgets/uColors.h"
+#include "uikit/uColors.h"
 
 #include <QString>
 #include <QStringList>
@@ -179,7 +179,6 @@ private:
     void CreateTerminalWindow();
     void CreateConsoleWindow();
     void RegisterFileSets();
-    void RegisterGeneralSettings();
     void CreateDefaultPort();
     void RegisterInstrumentKinds();
     void CreateChannelTable();

@@ -8,11 +8,11 @@
 
 #include "persistence/uFileHandling.h"
 #include "protocol/uTerminal.h"
-#include "uLangStrings.h"
+#include "uikit/uLangStrings.h"
 #include "uStatusMark.h"
-#include "widgets/IconButton.h"
-#include "widgets/uRibbonButton.h"
-#include "widgets/uTabBar.h"
+#include "uikit/IconButton.h"
+#include "uikit/uRibbonButton.h"
+#include "uikit/uTabBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // The connection status field of the ribbon: a rounded mark filled with the
 // connection colour, with the state written on it.
 
-#include "widgets/uColors.h"
+#include "uikit/uColors.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -29,6 +29,7 @@ private slots:
     void init()
     {
         Table = std::make_unique<TTerminal>();
+        QVERIFY(LinkPortsTo(*Table));
         Log = std::make_unique<TRecorder>();
         Device = std::make_unique<TDevice>();
         SetPortDelivery({Table.get(), Log.get(), Log.get()});

@@ -36,6 +36,7 @@ private slots:
     void init()
     {
         Table = std::make_unique<TTerminal>();
+        QVERIFY(LinkPortsTo(*Table));
         Log = std::make_unique<TRecorder>();
         Peer = std::make_unique<TPeer>();
         SetPortDelivery({Table.get(), Log.get(), Log.get()});

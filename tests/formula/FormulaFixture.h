@@ -21,8 +21,9 @@ inline void InitTables()
     InitFunctions();
 }
 
-// One formula and the lists an instrument would own for it.
-struct TFormula
+// One formula and the lists an instrument would own for it, driven through
+// the stage objects one at a time so that each stage can be examined.
+struct TStages
 {
     TTokenList Tokens;
     TChannelNumbers Channels;
@@ -31,16 +32,17 @@ struct TFormula
     bool Empty = false;
     bool ParseOk = false;
     std::string Error; // of the failing stage
+    // Of the last Evaluate: values left on the stack, and whether it overflowed.
+    int32_t StackLeft = -1;
+    bool Overflowed = false;
 
     bool Tokenise(const std::string& text)
     {
-        TLexer::Source = text;
-        TLexer::Tokens = &Tokens;
-        TLexer::Channels = &Channels;
-        TLexer::Tokenise();
-        LexOk = TLexer::Ok;
-        Empty = TLexer::Empty;
-        Error = TLexer::ErrorMessage;
+        TLexer lexer;
+        lexer.Tokenise(text, Tokens, Channels);
+        LexOk = lexer.Ok();
+        Empty = lexer.Empty();
+        Error = lexer.ErrorMessage();
         return LexOk;
     }
 
@@ -49,26 +51,29 @@ struct TFormula
     {
         if (!Tokenise(text))
             return false;
-        TParser::Tokens = &Tokens;
-        TParser::Output = &Program;
-        TParser::Parse();
-        ParseOk = TParser::Ok;
-        Error = TParser::ErrorMessage;
+        TParser parser;
+        parser.Parse(Tokens, Program);
+        ParseOk = parser.Ok();
+        Error = parser.ErrorMessage();
         return ParseOk;
     }
 
-    double Evaluate() const
+    // With a stack just as deep as the postfix list needs.
+    double Evaluate(const TTerminal* terminal)
     {
-        TInterpreter::Program = &Program;
-        TInterpreter::Interpret();
-        TInterpreter::Program = nullptr;
-        return TInterpreter::Result;
+        TInterpreter interpreter(terminal, TInterpreter::StackDepth(Program));
+        interpreter.Interpret(Program);
+        StackLeft = interpreter.Stack().Count();
+        Overflowed = interpreter.Stack().Overflowed();
+        return interpreter.Result();
     }
 
-    QString Postfix() const
+    QString Postfix() const { return PostfixText(Program); }
+
+    static QString PostfixText(const TProgram& program)
     {
         QStringList parts;
-        for (const TToken* t : Program)
+        for (const TToken* t : program)
             parts << QString::fromStdString(TokenText(*t));
         return parts.join(' ');
     }

@@ -57,9 +57,15 @@ private slots:
     void evaluate_data();
     void evaluate();
     void channelsAreReadAtEachEvaluation();
-    void stackDropsPushOntoFullStack();
+    void withoutTableChannelsReadZero();
+    void stackRefusesPushOntoFullStack();
     void stackPopFromEmpty();
-    void deepFormulaOverflowsSafely();
+    void stackDepth_data();
+    void stackDepth();
+    void deepFormulas_data();
+    void deepFormulas();
+    void tooSmallStackGivesNaN_data();
+    void tooSmallStackGivesNaN();
     void handMadePrograms();
     void sheetWithoutHook();
     void sheet_data();
@@ -73,12 +79,10 @@ void TestInterpreter::initTestCase()
 {
     InitTables();
     Terminal = std::make_unique<TTerminal>();
-    TInterpreter::Init(Terminal.get());
 }
 
 void TestInterpreter::cleanupTestCase()
 {
-    TInterpreter::Init(nullptr);
     TInterpreter::SetSheetHook(nullptr);
     Terminal.reset();
 }
@@ -203,52 +207,77 @@ void TestInterpreter::evaluate()
 {
     QFETCH(QString, formula);
     QFETCH(double, result);
-    TFormula f;
+    TStages f;
     QVERIFY2(f.Compile(formula.toStdString()), f.Error.c_str());
     const TTraceRecorder trace;
-    const double value = f.Evaluate();
+    const double value = f.Evaluate(Terminal.get());
     QVERIFY2(SameValue(value, result),
              qPrintable(QString("%1 instead of %2").arg(value, 0, 'g', 17).arg(result)));
-    // A parsed formula never misuses the stack.
-    QCOMPARE(trace.Count("Overflow of UPNStack, max 1000 Items"), 0);
+    // A parsed formula never misuses a stack sized for it.
     QCOMPARE(trace.Count("Cant perform pop operation from empty UPNstack!"), 0);
-    QCOMPARE(TInterpreter::Stack.Count(), 0);
+    QVERIFY(!f.Overflowed);
+    QCOMPARE(f.StackLeft, 0);
 }
 
 void TestInterpreter::channelsAreReadAtEachEvaluation()
 {
-    TFormula f;
+    TStages f;
     QVERIFY(f.Compile("#7*10+#8"));
     Terminal->Kanal(7).Value = 1.5;
     Terminal->Kanal(8).Value = 1.0;
-    QCOMPARE(f.Evaluate(), 16.0);
+    TInterpreter interpreter(Terminal.get(), TInterpreter::StackDepth(f.Program));
+    interpreter.Interpret(f.Program);
+    QCOMPARE(interpreter.Result(), 16.0);
     Terminal->Kanal(7).Value = -2.0;
-    QCOMPARE(f.Evaluate(), -19.0);
-    QCOMPARE(TInterpreter::Result, -19.0);
+    interpreter.Interpret(f.Program);
+    QCOMPARE(interpreter.Result(), -19.0);
 }
 
-void TestInterpreter::stackDropsPushOntoFullStack()
+void TestInterpreter::withoutTableChannelsReadZero()
+{
+    TStages f;
+    QVERIFY(f.Compile("#1+#2*10+1"));
+    QCOMPARE(f.Evaluate(nullptr), 1.0);
+    // Interpreters with different tables each read their own.
+    TTerminal other;
+    other.Kanal(1).Value = 100.0;
+    other.Kanal(2).Value = 0.5;
+    QCOMPARE(f.Evaluate(&other), 106.0);
+    QCOMPARE(f.Evaluate(Terminal.get()), 38.0);
+}
+
+void TestInterpreter::stackRefusesPushOntoFullStack()
 {
     const TTraceRecorder trace;
-    TUPNStack stack;
-    for (int i = 1; i <= TUPNStack::Capacity; ++i)
+    double storage[5];
+    TUPNStack stack(storage, 4);
+    QCOMPARE(stack.Capacity(), 4);
+    for (int i = 1; i <= 4; ++i)
         stack.Push(i);
-    QCOMPARE(stack.Count(), 1000);
-    QCOMPARE(trace.Count("Overflow of UPNStack, max 1000 Items"), 0);
-    for (int i = 0; i < 5; ++i)
+    QCOMPARE(stack.Count(), 4);
+    QVERIFY(!stack.Overflowed());
+    QCOMPARE(trace.Count("Overflow of UPNStack, max 4 Items"), 0);
+    storage[4] = 99.0; // just past the end: must stay untouched
+    for (int i = 0; i < 3; ++i)
         stack.Push(-1.0);
-    QCOMPARE(stack.Count(), 1000);
-    QCOMPARE(trace.Count("Overflow of UPNStack, max 1000 Items"), 5);
+    QCOMPARE(stack.Count(), 4);
+    QVERIFY(stack.Overflowed());
+    QCOMPARE(trace.Count("Overflow of UPNStack, max 4 Items"), 3);
+    QCOMPARE(storage[4], 99.0);
     // Nothing was overwritten: every value comes back in order.
-    for (int i = TUPNStack::Capacity; i >= 1; --i)
+    for (int i = 4; i >= 1; --i)
         QCOMPARE(stack.Pop(), double(i));
     QCOMPARE(stack.Count(), 0);
+    // Clearing forgets the overflow, so the next evaluation starts clean.
+    stack.Clear();
+    QVERIFY(!stack.Overflowed());
 }
 
 void TestInterpreter::stackPopFromEmpty()
 {
     const TTraceRecorder trace;
-    TUPNStack stack;
+    double storage[2];
+    TUPNStack stack(storage, 2);
     QCOMPARE(stack.Pop(), 0.0);
     QCOMPARE(stack.Count(), 0);
     QCOMPARE(trace.Count("Cant perform pop operation from empty UPNstack!"), 1);
@@ -257,59 +286,186 @@ void TestInterpreter::stackPopFromEmpty()
     stack.Clear();
     QCOMPARE(stack.Count(), 0);
     QCOMPARE(stack.Pop(), 0.0);
+    QCOMPARE(trace.Count("Cant perform pop operation from empty UPNstack!"), 2);
+    // A stack without room refuses every push.
+    TUPNStack none(nullptr, 0);
+    none.Push(1.0);
+    QVERIFY(none.Overflowed());
+    QCOMPARE(none.Count(), 0);
 }
 
-void TestInterpreter::deepFormulaOverflowsSafely()
+namespace {
+
+// "name(1;2;...;count)"
+QString ArgumentList(const char* name, int count)
 {
-    // 1201 arguments wait on the stack before max runs; no formula an
-    // instrument can hold gets there, but a long text must do no harm.
-    std::string text = "max(";
-    for (int i = 0; i < 1200; ++i)
-        text += "1;";
-    text += "1)";
-    TFormula f;
-    QVERIFY2(f.Compile(text), f.Error.c_str());
+    QString text = QString::fromLatin1(name) + "(";
+    for (int i = 1; i <= count; ++i)
+        text += QString::number(i) + (i < count ? ";" : ")");
+    return text;
+}
+
+// "1+(2+(3+ ... count)...)": every sum waits for the bracket after it.
+QString RightNested(int count)
+{
+    QString text;
+    for (int i = 1; i < count; ++i)
+        text += QString::number(i) + "+(";
+    text += QString::number(count);
+    text += QString(count - 1, ')');
+    return text;
+}
+
+} // namespace
+
+void TestInterpreter::stackDepth_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("depth");
+
+    QTest::newRow("one operand") << "#1" << 1;
+    QTest::newRow("sum") << "1+2" << 2;
+    QTest::newRow("product waits on sum") << "1+2*3" << 3;
+    QTest::newRow("product first") << "1*2+3" << 2;
+    QTest::newRow("left chain stays shallow") << "1+2+3+4+5+6" << 2;
+    QTest::newRow("leading minus") << "-#1" << 2;
+    QTest::newRow("no arguments") << "pi()" << 1;
+    QTest::newRow("arguments all wait") << "max(1;2;3)" << 3;
+    QTest::newRow("worked example") << "if(#1>0;#2;-#2)" << 4;
+    QTest::newRow("right nesting") << RightNested(10) << 10;
+    QTest::newRow("nested calls") << "max(1;min(2;3;4))" << 4;
+}
+
+void TestInterpreter::stackDepth()
+{
+    QFETCH(QString, formula);
+    QFETCH(int, depth);
+    TStages f;
+    QVERIFY2(f.Compile(formula.toStdString()), f.Error.c_str());
+    QCOMPARE(TInterpreter::StackDepth(f.Program), depth);
+    // Exactly that much room is enough, one less is not.
+    TInterpreter fits(Terminal.get(), depth);
+    fits.Interpret(f.Program);
+    QVERIFY(!fits.Stack().Overflowed());
+    TInterpreter tight(Terminal.get(), depth - 1);
+    tight.Interpret(f.Program);
+    QVERIFY(tight.Stack().Overflowed());
+}
+
+void TestInterpreter::deepFormulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<double>("result");
+
+    // Around the room an interpreter keeps inside itself, and far beyond it.
+    const int inlineRoom = TInterpreter::InlineCapacity;
+    QTest::newRow("max, fits inside") << ArgumentList("max", inlineRoom) << double(inlineRoom);
+    QTest::newRow("max, one more") << ArgumentList("max", inlineRoom + 1)
+                                   << double(inlineRoom + 1);
+    QTest::newRow("max of 1001") << ArgumentList("max", 1001) << 1001.0;
+    QTest::newRow("min of 5000") << ArgumentList("min", 5000) << 1.0;
+    QTest::newRow("long argument list inside a sum") << "abs(" + ArgumentList("max", 5000) + "+1)" << 5001.0;
+    QTest::newRow("right nesting of 999") << RightNested(999) << 999.0 * 1000.0 / 2.0;
+}
+
+void TestInterpreter::deepFormulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(double, result);
+    TStages f;
+    QVERIFY2(f.Compile(formula.toStdString()), f.Error.c_str());
     const TTraceRecorder trace;
-    const double value = f.Evaluate();
-    QCOMPARE(trace.Count("Overflow of UPNStack, max 1000 Items"), 201);
-    QCOMPARE(trace.Count("Cant perform pop operation from empty UPNstack!"), 201);
-    QCOMPARE(value, 1.0);
-    // The next evaluation starts from an empty stack.
-    TFormula g;
-    QVERIFY(g.Compile("#1+1"));
-    QCOMPARE(g.Evaluate(), 3.0);
+    QCOMPARE(f.Evaluate(Terminal.get()), result);
+    QVERIFY(!f.Overflowed);
+    QCOMPARE(f.StackLeft, 0);
+    QCOMPARE(trace.Count("Cant perform pop operation from empty UPNstack!"), 0);
+}
+
+void TestInterpreter::tooSmallStackGivesNaN_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<double>("result");
+
+    // With too little room a value would be lost; the answer is then
+    // not-a-number, never a number computed without it.
+    QTest::newRow("max, one short") << ArgumentList("max", 1001) << 1000 << NaN;
+    QTest::newRow("max, far short") << ArgumentList("max", 1001) << 3 << NaN;
+    QTest::newRow("min, one short") << "min(5;4;3)" << 2 << NaN;
+    QTest::newRow("sum, one short") << "1+2*3" << 2 << NaN;
+    QTest::newRow("no room at all") << "1" << 0 << NaN;
+    QTest::newRow("exactly enough") << ArgumentList("max", 1001) << 1001 << 1001.0;
+    QTest::newRow("more than enough") << "1+2*3" << 1000 << 7.0;
+}
+
+void TestInterpreter::tooSmallStackGivesNaN()
+{
+    QFETCH(QString, formula);
+    QFETCH(int, capacity);
+    QFETCH(double, result);
+    TStages f;
+    QVERIFY2(f.Compile(formula.toStdString()), f.Error.c_str());
+    const TTraceRecorder trace;
+    TInterpreter interpreter(Terminal.get(), capacity);
+    interpreter.Interpret(f.Program);
+    QVERIFY(SameValue(interpreter.Result(), result));
+    const bool overflows = std::isnan(result);
+    QCOMPARE(interpreter.Stack().Overflowed(), overflows);
+    QCOMPARE(trace.Count("Overflow of UPNStack, max " + std::to_string(capacity) + " Items") > 0,
+             overflows);
+    // The same interpreter starts the next evaluation from a clean stack.
+    TStages small;
+    QVERIFY(small.Compile("#1"));
+    if (capacity >= 1) {
+        interpreter.Interpret(small.Program);
+        QCOMPARE(interpreter.Result(), 2.0);
+        QVERIFY(!interpreter.Stack().Overflowed());
+    }
 }
 
 void TestInterpreter::handMadePrograms()
 {
     const TTraceRecorder trace;
+    TInterpreter interpreter(Terminal.get(), 8);
     // An empty program yields 0.0 and reports the empty stack.
     TProgram empty;
-    TInterpreter::Program = &empty;
-    TInterpreter::Interpret();
-    QCOMPARE(TInterpreter::Result, 0.0);
+    QCOMPARE(TInterpreter::StackDepth(empty), 0);
+    interpreter.Interpret(empty);
+    QCOMPARE(interpreter.Result(), 0.0);
     QCOMPARE(trace.Count("Cant perform pop operation from empty UPNstack!"), 1);
 
     // An operator without a routine is reported and skipped; a channel
-    // number outside the table reads 0.
+    // number outside the table reads 0; a string does nothing.
     TIntToken one(1);
     TChannelToken outside(5000);
     TOperatorToken bracket(OpBracketOpen, nullptr);
     TStringToken text("x");
     TProgram program{&one, &outside, &text, &bracket};
-    TInterpreter::Program = &program;
-    TInterpreter::Interpret();
-    TInterpreter::Program = nullptr;
-    QCOMPARE(TInterpreter::Result, 0.0);
+    QCOMPARE(TInterpreter::StackDepth(program), 2);
+    interpreter.Interpret(program);
+    QCOMPARE(interpreter.Result(), 0.0);
     QCOMPARE(trace.Count("Unknown Operator ("), 1);
+
+    // An operator with too few operands takes what there is; the depth
+    // count follows it, so the stack sized by it is enough.
+    TIntToken two(2);
+    TOperatorToken plus(12, TInterpreter::OpAdd);
+    TProgram lonely{&plus, &two, &plus, &one, &one, &plus};
+    const int32_t depth = TInterpreter::StackDepth(lonely);
+    QCOMPARE(depth, 3);
+    TInterpreter sized(Terminal.get(), depth);
+    sized.Interpret(lonely);
+    QVERIFY(!sized.Stack().Overflowed());
+    QCOMPARE(sized.Result(), 2.0);
+    QCOMPARE(sized.Stack().Count(), 1);
 }
 
 void TestInterpreter::sheetWithoutHook()
 {
     TInterpreter::SetSheetHook(nullptr);
-    TFormula f;
+    TStages f;
     QVERIFY(f.Compile("sheet(2)"));
-    QCOMPARE(f.Evaluate(), 1.0);
+    QCOMPARE(f.Evaluate(Terminal.get()), 1.0);
 }
 
 void TestInterpreter::sheet_data()
@@ -340,9 +496,9 @@ void TestInterpreter::sheet()
     TFakeSheets sheets(3);
     sheets.Current = current;
     TInterpreter::SetSheetHook(&sheets);
-    TFormula f;
+    TStages f;
     QVERIFY(f.Compile(formula.toStdString()));
-    const double value = f.Evaluate();
+    const double value = f.Evaluate(Terminal.get());
     TInterpreter::SetSheetHook(nullptr);
     QCOMPARE(value, result);
     QCOMPARE(sheets.Requests, requests);

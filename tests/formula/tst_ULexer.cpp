@@ -68,6 +68,9 @@ private slots:
     void errors();
     void errorReportSplitsSource();
     void appendsAndFrees();
+    void resultsDescribeLastRun_data();
+    void resultsDescribeLastRun();
+    void separateListsStaySeparate();
     void operationsComeFromTheTables();
 };
 
@@ -211,7 +214,7 @@ void TestLexer::tokens()
     QFETCH(QString, formula);
     QFETCH(QString, tokens);
     QFETCH(QString, channels);
-    TFormula f;
+    TStages f;
     QVERIFY2(f.Tokenise(formula.toStdString()), f.Error.c_str());
     QVERIFY(!f.Empty);
     QVERIFY(f.Error.empty());
@@ -258,7 +261,7 @@ void TestLexer::errors()
     QFETCH(QString, message);
     QFETCH(int, fehler);
     const TTraceRecorder trace;
-    TFormula f;
+    TStages f;
     QVERIFY(!f.Tokenise(formula.toStdString()));
     QCOMPARE(f.Empty, empty);
     QCOMPARE(QString::fromStdString(f.Error), message);
@@ -271,7 +274,7 @@ void TestLexer::errors()
 void TestLexer::errorReportSplitsSource()
 {
     const TTraceRecorder trace;
-    TFormula f;
+    TStages f;
     QVERIFY(!f.Tokenise("#1 + $3"));
     const auto& lines = TTraceRecorder::Lines();
     const auto it = std::find_if(lines.begin(), lines.end(), [](const auto& l) {
@@ -287,20 +290,73 @@ void TestLexer::errorReportSplitsSource()
 
 void TestLexer::appendsAndFrees()
 {
-    TFormula f;
+    TStages f;
     QVERIFY(f.Tokenise("#1+2"));
     // The caller empties the lists; a second run appends.
     QVERIFY(f.Tokenise("#3"));
     QCOMPARE(Describe(f.Tokens), QString("#1 o+ i2 #3"));
     QCOMPARE(Describe(f.Channels), QString("1,3"));
-    TLexer::Tokens = &f.Tokens;
-    TLexer::FreeTokens();
+    TLexer().FreeTokens(f.Tokens);
     QVERIFY(f.Tokens.empty());
+}
+
+void TestLexer::resultsDescribeLastRun_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    QTest::newRow("failure, then success") << "#1000" << "#1+2";
+    QTest::newRow("success, then failure") << "#1+2" << "'abc";
+    QTest::newRow("empty, then success") << "  " << "#1";
+    QTest::newRow("failure, then empty") << "x" << "\t";
+    QTest::newRow("empty, then failure") << "" << "1.2.3";
+    QTest::newRow("two failures") << "#a" << "2147483648";
+}
+
+void TestLexer::resultsDescribeLastRun()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // A lexer that has tokenised `first` answers for `second` exactly as a
+    // fresh one does.
+    TLexer fresh;
+    TTokenList freshTokens;
+    TChannelNumbers freshChannels;
+    fresh.Tokenise(second.toStdString(), freshTokens, freshChannels);
+
+    TLexer reused;
+    TTokenList tokens;
+    TChannelNumbers channels;
+    reused.Tokenise(first.toStdString(), tokens, channels);
+    TTokenList secondTokens;
+    TChannelNumbers secondChannels;
+    reused.Tokenise(second.toStdString(), secondTokens, secondChannels);
+    QCOMPARE(reused.Ok(), fresh.Ok());
+    QCOMPARE(reused.Empty(), fresh.Empty());
+    QCOMPARE(reused.ErrorMessage(), fresh.ErrorMessage());
+    QCOMPARE(Describe(secondTokens), Describe(freshTokens));
+    QCOMPARE(Describe(secondChannels), Describe(freshChannels));
+}
+
+void TestLexer::separateListsStaySeparate()
+{
+    // One lexer filling two formulas' lists in turn never mixes them up.
+    TLexer lexer;
+    TStages a;
+    TStages b;
+    lexer.Tokenise("#1+#2", a.Tokens, a.Channels);
+    QVERIFY(lexer.Ok());
+    lexer.Tokenise("sin(#3)", b.Tokens, b.Channels);
+    QVERIFY(lexer.Ok());
+    QCOMPARE(Describe(a.Tokens), QString("#1 o+ #2"));
+    QCOMPARE(Describe(a.Channels), QString("1,2"));
+    QCOMPARE(Describe(b.Tokens), QString("f:sin o( #3 o)"));
+    QCOMPARE(Describe(b.Channels), QString("3"));
 }
 
 void TestLexer::operationsComeFromTheTables()
 {
-    TFormula f;
+    TStages f;
     QVERIFY(f.Tokenise("#1^max(2)"));
     const auto& op = static_cast<TOperatorToken&>(*f.Tokens[1]);
     QCOMPARE(op.Index, 16);

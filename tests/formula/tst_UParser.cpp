@@ -19,6 +19,8 @@ private slots:
     void leadingMinusRewritesTokens();
     void outputOnlyReferencesOwnTokens();
     void nestingLimit();
+    void resultsDescribeLastRun_data();
+    void resultsDescribeLastRun();
 };
 
 void TestParser::postfix_data()
@@ -103,7 +105,7 @@ void TestParser::postfix()
 {
     QFETCH(QString, formula);
     QFETCH(QString, postfix);
-    TFormula f;
+    TStages f;
     QVERIFY2(f.Compile(formula.toStdString()), f.Error.c_str());
     QVERIFY(f.Error.empty());
     QCOMPARE(f.Postfix(), postfix);
@@ -161,7 +163,7 @@ void TestParser::errors()
     QFETCH(QString, formula);
     QFETCH(QString, message);
     const TTraceRecorder trace;
-    TFormula f;
+    TStages f;
     QVERIFY(!f.Compile(formula.toStdString()));
     QVERIFY(f.LexOk);
     QCOMPARE(QString::fromStdString(f.Error), message);
@@ -174,7 +176,7 @@ void TestParser::errors()
 
 void TestParser::leadingMinusRewritesTokens()
 {
-    TFormula f;
+    TStages f;
     QVERIFY(f.Compile("-#1"));
     QCOMPARE(int(f.Tokens.size()), 3);
     QCOMPARE(f.Tokens[0]->Kind, int32_t(tkInteger));
@@ -187,7 +189,7 @@ void TestParser::leadingMinusRewritesTokens()
 
 void TestParser::outputOnlyReferencesOwnTokens()
 {
-    TFormula f;
+    TStages f;
     QVERIFY(f.Compile("if(-#1>0;min(#2;-3;4);-(#3))"));
     QCOMPARE(f.Program.size(), size_t(15));
     for (const TToken* t : f.Program) {
@@ -209,17 +211,55 @@ void TestParser::nestingLimit()
         text.append(size_t(depth), ')');
         return text;
     };
-    TFormula deepest;
+    TStages deepest;
     QVERIFY2(deepest.Compile(nested(TParser::MaxNesting, "(")), deepest.Error.c_str());
-    TFormula calls;
+    TStages calls;
     QVERIFY2(calls.Compile(nested(TParser::MaxNesting, "abs(")), calls.Error.c_str());
-    TFormula tooDeep;
+    TStages tooDeep;
     QVERIFY(!tooDeep.Compile(nested(TParser::MaxNesting + 1, "(")));
     QCOMPARE(tooDeep.Error, std::string("Parser: Statement nested too deeply"));
     // Far beyond the limit the parser still answers instead of running out of stack.
-    TFormula huge;
+    TStages huge;
     QVERIFY(!huge.Compile(nested(20000, "-(")));
     QCOMPARE(huge.Error, std::string("Parser: Statement nested too deeply"));
+}
+
+void TestParser::resultsDescribeLastRun_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("message"); // of the second
+    QTest::addColumn<QString>("postfix"); // of the second
+
+    QTest::newRow("failure, then success") << "(#1+2" << "-#1*2" << "" << "-1 #1 * 2 *";
+    QTest::newRow("success, then failure") << "1+2" << "min()"
+                                           << "Parser: Wrong number of arguments!" << "";
+    QTest::newRow("two failures") << "#1 2" << "sin #1" << "Parser: Expected '(' " << "";
+    // The depth count starts afresh: a run that failed deep inside brackets
+    // leaves nothing behind that would cut the next one short.
+    QTest::newRow("deep failure, then deep success")
+        << QString(TParser::MaxNesting, '(') + "1" << QString(TParser::MaxNesting, '(') + "1" +
+                                                          QString(TParser::MaxNesting, ')')
+        << "" << "1";
+}
+
+void TestParser::resultsDescribeLastRun()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    QFETCH(QString, postfix);
+    TStages a;
+    TStages b;
+    QVERIFY(a.Tokenise(first.toStdString()));
+    QVERIFY(b.Tokenise(second.toStdString()));
+    TParser parser;
+    parser.Parse(a.Tokens, a.Program);
+    parser.Parse(b.Tokens, b.Program);
+    QCOMPARE(parser.Ok(), message.isEmpty());
+    QCOMPARE(QString::fromStdString(parser.ErrorMessage()), message);
+    if (parser.Ok())
+        QCOMPARE(TStages::PostfixText(b.Program), postfix);
 }
 
 PLEXATO_TEST_CLASS(TestParser)

@@ -4,7 +4,11 @@
 // instruments' hooks, a current sheet, a port that keeps what it is given,
 // and a property panel at the right of a window as the main window has it.
 
+#include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
+#include "instruments/uPXNumericDisp.h"
+#include "instruments/uPXNumericOut.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
 #include "ports/uPorts.h"
 #include "properties/uPropertyEditor.h"
@@ -17,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -52,17 +57,29 @@ public:
 };
 
 // A test class derives from it and calls Start in init(), Stop in cleanup().
+// The sheet shows the main project's first sheet; instruments made on it,
+// read from a file or pasted get their widgets as in the program.
 class TInstrumentStage
 {
 protected:
     void Start(int sheetWidth, int sheetHeight, bool withPort)
     {
+        TPXAnalogDisp::Register();
+        TPXNumericDisp::Register();
+        TPXNumericOut::Register();
+        TProjectModel& project = MainProject();
         Terminal = std::make_unique<TTerminal>();
-        SetPXTerminal(Terminal.get());
+        LinkPortsTo(*Terminal);
+        project.SetTerminal(Terminal.get());
         TTerminalHooks hooks;
-        InstallInstrumentHooks(hooks);
+        project.InstallInstrumentHooks(hooks);
         Terminal->SetHooks(hooks);
-        Sheet = std::make_unique<TSheet>(nullptr);
+        project.ClearSheets();
+        project.Hooks.InstrumentAdded = [](TPXModel& model) {
+            if (!model.View())
+                MakeInstrumentView(SheetView(model.Sheet()), model);
+        };
+        Sheet = std::make_unique<TSheet>(nullptr, *project.Sheets().front());
         Sheet->resize(sheetWidth, sheetHeight);
         Sheet->show();
         SetCurrentSheet(Sheet.get());
@@ -76,9 +93,11 @@ protected:
         Terminal->Disconnect();
         TPXPort::RemoveAllPorts();
         Port = nullptr;
+        TProjectModel& project = MainProject();
+        project.ClearSheets();
+        project.Hooks.InstrumentAdded = nullptr;
         Sheet.reset();
-        SetCurrentSheet(nullptr);
-        SetPXTerminal(nullptr);
+        project.SetTerminal(nullptr);
         Terminal.reset();
     }
 
@@ -133,7 +152,7 @@ public:
     TSheetFile(const TSheetFile&) = delete;
     TSheetFile& operator=(const TSheetFile&) = delete;
 
-    // Writes every instrument of the sheet (output children go with their
+    // Writes every instrument of the sheet (attached ones go with their
     // hosts) and reads the file back into Lines and Keys.
     bool Save()
     {
@@ -142,8 +161,8 @@ public:
         TFileLoad& loader = TFileLoad::Main();
         loader.ProjectFileName = Path().toStdString();
         loader.OnWriteProject = [this](TFLWriter& w) {
-            for (TPXElement* e : FSheet.Instruments)
-                if (!e->IsAttached)
+            for (TPXModel* e : FSheet.Model().Instruments())
+                if (!e->IsAttached && e->FileSet)
                     w.Write(e->FileSet, *e);
         };
         const bool saved = loader.SaveToFile();
@@ -158,7 +177,7 @@ public:
         return true;
     }
 
-    // Reads the file as a project, as opening it does.
+    // Reads the file as a project, as opening it does: into the current sheet.
     bool Load()
     {
         TFileLoad& loader = TFileLoad::Main();
@@ -234,108 +253,65 @@ inline bool DriveRow(TEEEintrag* entry, const QString& control, const QString& t
     return false;
 }
 
-// The properties every kind has, as text: "name", "source", "left", "top",
-// "width", "height", "back", "frame", "frameWidth"; nothing for other keys.
-inline std::optional<QString> BaseProperty(TPXElement& e, const QString& key)
+// A property of an instrument as its project file writes it, by file key
+// ("decimal", "position", "font" ...); the key in angle brackets when the
+// kind's set has no such key, so that a comparison fails with it.
+inline QString FileValue(TPXModel& e, const QString& key)
 {
-    if (key == "name")
-        return e.Name();
-    if (key == "source")
-        return e.Source();
-    if (key == "left")
-        return QString::number(e.x());
-    if (key == "top")
-        return QString::number(e.y());
-    if (key == "width")
-        return QString::number(e.width());
-    if (key == "height")
-        return QString::number(e.height());
-    if (key == "back")
-        return QString::number(e.GetBackColor(), 16);
-    if (key == "frame")
-        return QString::number(e.FrameColor, 16);
-    if (key == "frameWidth")
-        return QString::number(e.FrameWidth);
-    return std::nullopt;
+    if (!e.FileSet)
+        return "<no file set>";
+    for (const auto& entry : e.FileSet->Entries())
+        if (QString::fromStdString(entry->Key) == key)
+            return QString::fromStdString(entry->GetValueText(&e));
+    return "<" + key + ">";
 }
 
-inline QString FlagText(bool on)
+// The row of a listing whose label reads `caption` (the first such row), or
+// null.
+inline TEEEintrag* RowByCaption(TEEListing& listing, const QString& caption)
 {
-    return on ? "1" : "0";
+    for (TEEEintrag* row : listing.Rows)
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            if (label->text() == caption)
+                return row;
+    return nullptr;
 }
 
-template <class K> using TPropertyReaders = std::map<QString, std::function<QString(K&)>>;
-
-// Readers of the caption and font properties that every kind with a unit
-// has; a test adds those of its kind.
-template <class K> TPropertyReaders<K> CaptionReaders()
-{
-    return {
-        {"showName",
-         [](K& e) {
-             return FlagText(e.ShowName());
-         }},
-        {"showSource",
-         [](K& e) {
-             return FlagText(e.ShowSource());
-         }},
-        {"unit",
-         [](K& e) {
-             return e.UnitText();
-         }},
-        {"showUnit",
-         [](K& e) {
-             return FlagText(e.ShowUnit());
-         }},
-        {"fontFace",
-         [](K& e) {
-             return QString::fromStdString(e.Font().Name);
-         }},
-        {"fontSize",
-         [](K& e) {
-             return QString::number(e.Font().Size);
-         }},
-    };
-}
-
-// The columns of a panel-editing table: the row (1-based, as listed), the
-// control worked, what is typed, the property read back and its expected text.
+// The columns of a panel-editing table: the row's caption, the control
+// worked, what is typed, the file key read back and its expected text.
 inline void AddPanelEditColumns()
 {
-    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 }
 
-// Shows the instrument's listing, works `control` of row `row` (1-based) and
-// reads `property` back: a property of the base, else one of `own`. A text
-// in angle brackets when the row could not be worked or the property is
-// unknown, so that the comparison fails with it.
-template <class K>
-QString PanelEdit(K& instrument, int row, const QString& control, const QString& typed,
-                  const QString& property, const std::map<QString, std::function<QString(K&)>>& own)
+// Shows the instrument's listing, works `control` of the row captioned
+// `caption` and reads the file key `key` back. A text in angle brackets when
+// the row could not be found or worked.
+inline QString PanelEdit(TPXElement& instrument, const QString& caption, const QString& control,
+                         const QString& typed, const QString& key)
 {
     TEEListing* listing = instrument.GetListing();
-    if (!listing || row < 1 || size_t(row) > listing->Rows.size())
-        return "<no such row>";
+    if (!listing)
+        return "<no listing>";
     TPropertyEditor::ShowListing(listing, &instrument);
-    TEEEintrag* entry = listing->Rows[size_t(row - 1)];
+    TEEEintrag* entry = RowByCaption(*listing, caption);
+    if (!entry)
+        return "<no row " + caption + ">";
     if (!entry->isVisible() || !DriveRow(entry, control, typed))
         return "<row not worked>";
-    if (const auto base = BaseProperty(instrument, property))
-        return *base;
-    const auto read = own.find(property);
-    return read == own.end() ? QString("<unknown property>") : read->second(instrument);
+    return FileValue(instrument.Model(), key);
 }
 
 // PanelEdit with the current row of a table made by AddPanelEditColumns.
-template <class K> QString PanelEditRow(K& instrument, const TPropertyReaders<K>& own)
+inline QString PanelEditRow(TPXElement& instrument)
 {
-    QFETCH(int, row);
+    QFETCH(QString, caption);
     QFETCH(QString, control);
     QFETCH(QString, typed);
-    QFETCH(QString, property);
-    return PanelEdit(instrument, row, control, typed, property, own);
+    QFETCH(QString, key);
+    return PanelEdit(instrument, caption, control, typed, key);
 }

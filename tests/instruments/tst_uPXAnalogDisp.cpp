@@ -2,9 +2,11 @@
 
 #include "InstrumentStage.h"
 
-#include "formula/ULexer.h"
 #include "instruments/uAnalogDisp.h"
 #include "instruments/uPXAnalogDisp.h"
+#include "models/uAnalogDispModel.h"
+#include "models/uProjectModel.h"
+#include "models/uSheetModel.h"
 #include "persistence/uFileLoader.h"
 #include "ports/uPorts.h"
 #include "properties/uPropertyEditor.h"
@@ -13,28 +15,27 @@
 #include "protocol/uConvert.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uSendAnim.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uSendAnim.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace {
+
+using A = TAnalogDispModel;
 
 // The colour of the newest send indicator's bar. On a narrow instrument the
 // bar starts outside, so its own colour is read rather than the screen.
@@ -57,17 +58,17 @@ QColor Grey(int level)
     return QColor(level, level, level);
 }
 
-using TSetFlag = void (TPXAnalogDisp::*)(bool);
+using TSetFlag = void (A::*)(bool);
 const std::map<QString, TSetFlag>& Flags()
 {
     static const std::map<QString, TSetFlag> flags{
-        {"showName", &TPXAnalogDisp::SetShowName},
-        {"showOutName", &TPXAnalogDisp::SetShowOutName},
-        {"showSource", &TPXAnalogDisp::SetShowSource},
-        {"showOutSource", &TPXAnalogDisp::SetShowOutSource},
-        {"showUnit", &TPXAnalogDisp::SetShowUnit},
-        {"showNumeric", &TPXAnalogDisp::SetShowNumeric},
-        {"scaleLabeling", &TPXAnalogDisp::SetScaleLabeling},
+        {"showName", &A::SetShowName},
+        {"showOutName", &A::SetShowOutName},
+        {"showSource", &A::SetShowSource},
+        {"showOutSource", &A::SetShowOutSource},
+        {"showUnit", &A::SetShowUnit},
+        {"showNumeric", &A::SetShowNumeric},
+        {"scaleLabeling", &A::SetScaleLabeling},
     };
     return flags;
 }
@@ -90,6 +91,23 @@ double FrameNumber(const QString& frame)
     return v;
 }
 
+// Bounds as edit mode sets them, through the model.
+void Place(TPXElement& e, const QRect& r)
+{
+    e.Model().SetLeft(r.x());
+    e.Model().SetTop(r.y());
+    e.Model().SetWidth(r.width());
+    e.Model().SetHeight(r.height());
+}
+
+// Reads a project file's text into the main project, as opening it does.
+void LoadText(QByteArray text)
+{
+    QBuffer file(&text);
+    file.open(QIODevice::ReadOnly);
+    MainProject().LoadFromDevice(file);
+}
+
 } // namespace
 
 class TestPXAnalogDisp : public QObject, private TInstrumentStage
@@ -97,14 +115,13 @@ class TestPXAnalogDisp : public QObject, private TInstrumentStage
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
     void defaults();
     void gaugePicture_data();
     void gaugePicture();
-    void gaugeGuardsItsSettings();
+    void gaugeDrawsBoundedSettings();
     void needlePosition_data();
     void needlePosition();
     void receivedValueMovesNeedleAtRefresh();
@@ -124,6 +141,8 @@ private slots:
     void narrowScaleHidesMiddleLabels();
     void optionKeepsGaugeSize_data();
     void optionKeepsGaugeSize();
+    void textOptionsLeaveTheSize_data();
+    void textOptionsLeaveTheSize();
     void orientationTurn();
     void loadingKeepsStoredSize();
     void fileSetRoundTrip();
@@ -139,15 +158,8 @@ private slots:
 private:
     TPXAnalogDisp* NewGauge();
     // The output formula bound and the table connected.
-    TPXAnalogDisp* NewSlider(const QString& outSource, int mode = TAnalogDisp::ModeOut);
+    TPXAnalogDisp* NewSlider(const QString& outSource, int mode = A::ModeOut);
 };
-
-void TestPXAnalogDisp::initTestCase()
-{
-    InitOperators();
-    InitFunctions();
-    TPXAnalogDisp::BuildFileSet();
-}
 
 void TestPXAnalogDisp::init()
 {
@@ -161,15 +173,15 @@ void TestPXAnalogDisp::cleanup()
 
 TPXAnalogDisp* TestPXAnalogDisp::NewGauge()
 {
-    return static_cast<TPXAnalogDisp*>(CreateAnalogDisp(Sheet.get()));
+    return new TPXAnalogDisp(Sheet.get());
 }
 
 TPXAnalogDisp* TestPXAnalogDisp::NewSlider(const QString& outSource, int mode)
 {
     TPXAnalogDisp* a = NewGauge();
-    a->SetMode(mode);
-    a->SetOutSource(outSource);
-    BindAll();
+    a->Model().SetMode(mode);
+    a->Model().SetOutSource(outSource);
+    MainProject().BindAll();
     Terminal->Connect();
     return a;
 }
@@ -177,29 +189,35 @@ TPXAnalogDisp* TestPXAnalogDisp::NewSlider(const QString& outSource, int mode)
 void TestPXAnalogDisp::defaults()
 {
     TPXAnalogDisp* a = NewGauge();
-    QCOMPARE(a->TypeCode, int32_t(tcAnalogDisp));
-    QCOMPARE(a->IoKind, int32_t(ioNumberIn));
-    QVERIFY(a->RefreshByTimer);
+    QCOMPARE(a->Model().TypeCode, int32_t(tcAnalogDisp));
     QCOMPARE(a->size(), QSize(200, 40));
-    QCOMPARE(a->GetBackColor(), TColor(0x00F0F0F0));
-    QCOMPARE(a->FileSet, TPXAnalogDisp::KindFileSet());
-    // The output child stands in the sheet's list behind its host.
-    TAttachedPXElement* out = a->Output();
-    QCOMPARE(Sheet->Instruments, (std::vector<TPXElement*>{a, out}));
-    QVERIFY(out->IsAttached);
-    QCOMPARE(out->IoKind, int32_t(ioOut));
-    QCOMPARE(out->ClassTag, QString("PXAnalogOut"));
-    QVERIFY(!out->RefreshByTimer);
+    QCOMPARE(a->Frame->BrushColor, TColor(0x00F0F0F0));
+    QCOMPARE(a->Model().FileSet, MainProject().KindSet("PXAnalogDisp"));
+    // The output model stands in the sheet's list behind its host, without
+    // a widget of its own.
+    TAttachedPXModel& out = a->Model().Output();
+    QCOMPARE(Sheet->Model().Instruments(), (std::vector<TPXModel*>{&a->Model(), &out}));
+    QCOMPARE(Sheet->Instruments(), std::vector<TPXElement*>{a});
+    QVERIFY(!ViewOf(&out));
     // Frame 6 on every side, no captions, no labels.
     QCOMPARE(a->Gauge()->geometry(), QRect(6, 6, 188, 28));
     QCOMPARE(a->Gauge()->ScaleStart, 23);
     QCOMPARE(a->Gauge()->ScaleEnd, 164);
+    QVERIFY(&a->Gauge()->Model() == &a->Model());
     QCOMPARE(a->ScaleLabels().size(), size_t(5));
     QVERIFY(VisibleTexts(*a).isEmpty());
-    QVERIFY(CreateAnalogDisp(nullptr) == nullptr);
-    // Deleting the host takes the child out of the list as well.
+    for (QLabel* label : {a->InCaption(), a->OutCaption(), a->InValue(), a->OutValue()})
+        QVERIFY(!label->isVisibleTo(a));
+    // Without a sheet the widget keeps its model to itself.
+    {
+        TPXAnalogDisp lone(nullptr);
+        QVERIFY(!lone.Model().Sheet());
+        QCOMPARE(lone.Gauge()->size(), QSize(188, 28));
+        QCOMPARE(Sheet->Model().Instruments().size(), size_t(2));
+    }
+    // Deleting the host takes the output out of the list as well.
     delete a;
-    QVERIFY(Sheet->Instruments.empty());
+    QVERIFY(Sheet->Model().Instruments().empty());
 }
 
 void TestPXAnalogDisp::gaugePicture_data()
@@ -270,10 +288,12 @@ void TestPXAnalogDisp::gaugePicture()
     QFETCH(QList<QColor>, colours);
     QCOMPARE(points.size(), colours.size());
 
-    TAnalogDisp gauge(nullptr);
-    gauge.SetVertical(vertical);
+    // The gauge draws what a model of its own holds.
+    A model;
+    model.SetVertical(vertical);
+    model.SetMode(mode);
+    TAnalogDisp gauge(nullptr, model);
     gauge.resize(vertical ? QSize(40, 160) : QSize(160, 40));
-    gauge.SetMode(mode);
     gauge.SetDisplayPos(needle);
     gauge.SetSliderPos(slider);
     const QImage image = gauge.grab().toImage();
@@ -290,24 +310,15 @@ void TestPXAnalogDisp::gaugePicture()
     }
 }
 
-void TestPXAnalogDisp::gaugeGuardsItsSettings()
+void TestPXAnalogDisp::gaugeDrawsBoundedSettings()
 {
-    TAnalogDisp gauge(nullptr);
+    A model;
+    TAnalogDisp gauge(nullptr, model);
     gauge.resize(160, 40);
-    // No division of the scale by zero, no endless loops of marks.
-    gauge.SetSpacing(0);
-    QCOMPARE(gauge.Spacing(), 1);
-    gauge.SetSubSpacing(-3);
-    QCOMPARE(gauge.SubSpacing(), 1);
-    gauge.SetSpacing(1000000);
-    QCOMPARE(gauge.Spacing(), TAnalogDisp::MaxSpacing);
-    gauge.SetSliderSteps(-4);
-    QCOMPARE(gauge.SliderSteps(), 0);
-    gauge.SetThickness(std::nan(""));
-    QCOMPARE(gauge.Thickness(), 0.0);
-
-    gauge.SetSpacing(1);
-    gauge.SetSubSpacing(1);
+    // The model keeps the gauge from dividing by zero: no divisions draw
+    // one, no fine divisions draw none.
+    model.SetSpacing(0);
+    model.SetSubSpacing(-3);
     gauge.SetDisplayPos(0.5);
     QImage image = gauge.grab().toImage();
     // Only the two end marks, no fine marks; the needle in the middle.
@@ -317,8 +328,12 @@ void TestPXAnalogDisp::gaugeGuardsItsSettings()
         if (x < 78 || x > 82)
             QCOMPARE(image.pixelColor(x, 20), White);
 
+    // A changed colour shows at the next picture.
+    model.SetScaleBackColor(0x0000FFFF);
+    image = gauge.grab().toImage();
+    QCOMPARE(image.pixelColor(50, 20), Yellow);
+
     // Positions: not a number is the start; out of range is clamped.
-    gauge.SetDisplayPos(0.5);
     gauge.SetDisplayPos(std::nan(""));
     QCOMPARE(gauge.DisplayPos(), 0.0);
     gauge.SetSliderPos(7);
@@ -358,10 +373,10 @@ void TestPXAnalogDisp::needlePosition()
     QFETCH(double, pos);
 
     TPXAnalogDisp* a = NewGauge();
-    a->SetMinScale(min);
-    a->SetMaxScale(max);
-    a->SetValue(value);
-    a->Refresh();
+    a->Model().SetMinScale(min);
+    a->Model().SetMaxScale(max);
+    a->Model().SetValue(value);
+    a->Model().Refresh();
     QCOMPARE(a->Gauge()->DisplayPos(), pos);
     // The needle's red tip on the 188 × 28 gauge, scale from 23 to 164.
     const int x = 23 + int(std::lround(141 * pos));
@@ -374,11 +389,12 @@ void TestPXAnalogDisp::needlePosition()
 void TestPXAnalogDisp::receivedValueMovesNeedleAtRefresh()
 {
     TPXAnalogDisp* a = NewGauge();
-    a->SetSource("#5*2");
-    a->SetShowNumeric(true);
-    a->SetUnitText("V");
-    a->SetShowUnit(true);
-    BindAll();
+    A& m = a->Model();
+    m.SetSource("#5*2");
+    m.SetShowNumeric(true);
+    m.SetUnitText("V");
+    m.SetShowUnit(true);
+    MainProject().BindAll();
     QVERIFY(Terminal->DecodeFrame("#5F30;", nullptr, true));
     QCOMPARE(a->Gauge()->DisplayPos(), 0.0);
     Terminal->RefreshTick();
@@ -388,7 +404,7 @@ void TestPXAnalogDisp::receivedValueMovesNeedleAtRefresh()
     Terminal->RefreshTick();
     QCOMPARE(a->InValue()->text(), QString("2.46V"));
     // "Clear values" takes the needle back to the start.
-    ResetAllValues();
+    MainProject().ResetAllValues();
     QCOMPARE(a->Gauge()->DisplayPos(), 0.0);
     QCOMPARE(a->InValue()->text(), QString("0V"));
 }
@@ -437,7 +453,7 @@ void TestPXAnalogDisp::sliderDrag()
     QFETCH(double, handle);
 
     TPXAnalogDisp* a = NewSlider("#7");
-    a->SetVertical(vertical);
+    a->Model().SetVertical(vertical);
     TAnalogDisp* g = a->Gauge();
     QCOMPARE(g->size(), vertical ? QSize(28, 188) : QSize(188, 28));
 
@@ -451,7 +467,7 @@ void TestPXAnalogDisp::sliderDrag()
     QVERIFY(!g->Dragging());
     QCOMPARE(Port->Sent, frame.isEmpty() ? QStringList() : QStringList{frame});
     QCOMPARE(g->SliderPos(), handle);
-    QCOMPARE(a->Output()->Value.load(), frame.isEmpty() ? 0.0 : handle * 100);
+    QCOMPARE(a->Model().OutValue(), frame.isEmpty() ? 0.0 : handle * 100);
     if (frame.isEmpty())
         QVERIFY(a->findChildren<TAnim*>().isEmpty());
     else
@@ -462,7 +478,7 @@ void TestPXAnalogDisp::sliderStepsSendMultiples()
 {
     TPXAnalogDisp* a = NewSlider("#7");
     TAnalogDisp* g = a->Gauge();
-    QCOMPARE(a->SliderSteps(), 20);
+    QCOMPARE(a->Model().SliderSteps(), 20);
     for (int x = -5; x <= g->width() + 5; ++x) {
         QTest::mousePress(g, Qt::LeftButton, {}, QPoint(x, 10));
         QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(x, 10));
@@ -481,9 +497,9 @@ void TestPXAnalogDisp::sliderStepsSendMultiples()
 
     // Other limits and steps: 4 steps on -1 .. 1.
     Port->Sent.clear();
-    a->SetMinScale(-1);
-    a->SetMaxScale(1);
-    a->SetSliderSteps(4);
+    a->Model().SetMinScale(-1);
+    a->Model().SetMaxScale(1);
+    a->Model().SetSliderSteps(4);
     QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(23 + 141 * 3 / 4, 10));
     QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(23 + 141 / 4 + 10, 10));
     QCOMPARE(Port->Sent, (QStringList{"#7F0.5;", "#7F-0.5;"}));
@@ -492,7 +508,7 @@ void TestPXAnalogDisp::sliderStepsSendMultiples()
 void TestPXAnalogDisp::sliderWithoutSteps()
 {
     TPXAnalogDisp* a = NewSlider("#7");
-    a->SetSliderSteps(0);
+    a->Model().SetSliderSteps(0);
     TAnalogDisp* g = a->Gauge();
     // One pixel after the start: a value between two steps of 5.
     QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(24, 10));
@@ -512,15 +528,22 @@ void TestPXAnalogDisp::sliderIgnoresOtherButtonsAndInputMode()
     QTest::mouseRelease(g, Qt::RightButton, {}, QPoint(100, 10));
     QVERIFY(Port->Sent.isEmpty());
 
+    // Switching to input mode in the middle of a drag ends it.
+    QTest::mousePress(g, Qt::LeftButton, {}, QPoint(60, 10));
+    QVERIFY(g->Dragging());
+    a->Model().SetMode(A::ModeIn);
+    QVERIFY(!g->Dragging());
+    // The handle shows the value last sent again.
+    QCOMPARE(g->SliderPos(), 0.0);
+
     // In input mode the gauge only shows.
-    a->SetMode(TAnalogDisp::ModeIn);
     QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(100, 10));
     QVERIFY(!g->Dragging());
     QCOMPARE(g->SliderPos(), 0.0);
     QVERIFY(Port->Sent.isEmpty());
 
     // Input and output: the handle works as in output mode.
-    a->SetMode(TAnalogDisp::ModeInOut);
+    a->Model().SetMode(A::ModeInOut);
     QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(93, 10));
     QCOMPARE(Port->Sent, QStringList{"#7F50;"});
 }
@@ -556,8 +579,8 @@ void TestPXAnalogDisp::sendOutcome()
         Port->FilterHigh = 200;
     }
     TPXAnalogDisp* a = NewSlider(outSource);
-    a->SetMinScale(-limit);
-    a->SetMaxScale(limit);
+    a->Model().SetMinScale(-limit);
+    a->Model().SetMaxScale(limit);
     if (!connected)
         Terminal->Disconnect();
     // Three quarters along the scale from 23 to 164.
@@ -567,17 +590,18 @@ void TestPXAnalogDisp::sendOutcome()
     QCOMPARE(a->Gauge()->SliderPos(), 0.75);
     // The value is taken whatever became of the frame.
     if (limit == 100.0)
-        QCOMPARE(a->Output()->Value.load(), 50.0);
+        QCOMPARE(a->Model().OutValue(), 50.0);
 }
 
 void TestPXAnalogDisp::outputReadoutFollowsDrag()
 {
     TPXAnalogDisp* a = NewSlider("#7");
-    a->SetShowNumeric(true);
-    a->SetUnitText("V");
-    a->SetShowUnit(true);
-    a->SetFixedDecimals(true);
-    a->SetDecimals(1);
+    A& m = a->Model();
+    m.SetShowNumeric(true);
+    m.SetUnitText("V");
+    m.SetShowUnit(true);
+    m.SetFixedDecimals(true);
+    m.SetDecimals(1);
     QVERIFY(a->OutValue()->isVisibleTo(a));
     QVERIFY(!a->InValue()->isVisibleTo(a));
     QCOMPARE(a->OutValue()->text(), QString("0.0V"));
@@ -641,22 +665,23 @@ void TestPXAnalogDisp::captions()
     QFETCH(bool, values);
 
     TPXAnalogDisp* a = NewGauge();
-    a->SetName("T");
-    a->SetSource("#5");
-    a->SetOutName("S");
-    a->SetOutSource("#7");
-    a->SetUnitText("V");
-    a->SetMode(mode);
+    A& m = a->Model();
+    m.SetName("T");
+    m.SetSource("#5");
+    m.SetOutName("S");
+    m.SetOutSource("#7");
+    m.SetUnitText("V");
+    m.SetMode(mode);
     for (const QString& flag : flags)
-        (a->*Flags().at(flag))(true);
+        (m.*Flags().at(flag))(true);
 
     const auto shown = [a](QLabel* label) {
         return label->isVisibleTo(a);
     };
     QCOMPARE(shown(a->InCaption()) ? a->InCaption()->text() : QString("-"), inCaption);
     QCOMPARE(shown(a->OutCaption()) ? a->OutCaption()->text() : QString("-"), outCaption);
-    QCOMPARE(shown(a->InValue()), values && mode != TAnalogDisp::ModeOut);
-    QCOMPARE(shown(a->OutValue()), values && mode != TAnalogDisp::ModeIn);
+    QCOMPARE(shown(a->InValue()), values && mode != A::ModeOut);
+    QCOMPARE(shown(a->OutValue()), values && mode != A::ModeIn);
 
     // Captions stack from the top; the gauge starts five pixels below them.
     const int h = QFontMetrics(a->InCaption()->font()).height();
@@ -675,6 +700,10 @@ void TestPXAnalogDisp::captions()
         QCOMPARE(value->x() + value->width(), a->width() - 6 - 5);
         QCOMPARE(value->y(), caption->y());
     }
+    // A new name shows at once.
+    m.SetName("Tank");
+    if (shown(a->InCaption()) && flags.contains("showName"))
+        QVERIFY(a->InCaption()->text().startsWith("Tank"));
 }
 
 void TestPXAnalogDisp::scaleLabelTexts_data()
@@ -709,13 +738,14 @@ void TestPXAnalogDisp::scaleLabelTexts()
     QFETCH(QStringList, texts);
 
     TPXAnalogDisp* a = NewGauge();
-    a->SetWidth(600);
-    a->SetScaleLabeling(true);
-    a->SetMinScale(min);
-    a->SetMaxScale(max);
-    a->SetSpacing(spacing);
-    a->SetDecimals(decimals);
-    a->SetFixedDecimals(fixed);
+    A& m = a->Model();
+    m.SetWidth(600);
+    m.SetScaleLabeling(true);
+    m.SetMinScale(min);
+    m.SetMaxScale(max);
+    m.SetSpacing(spacing);
+    m.SetDecimals(decimals);
+    m.SetFixedDecimals(fixed);
     QCOMPARE(a->ScaleLabels().size(), size_t(texts.size()));
     QCOMPARE(VisibleTexts(*a), texts);
     // Each label stands centred under its main mark, right below the gauge.
@@ -729,7 +759,7 @@ void TestPXAnalogDisp::scaleLabelTexts()
         QCOMPARE(label->y(), g->y() + g->height());
     }
     // The labels go with the option.
-    a->SetScaleLabeling(false);
+    m.SetScaleLabeling(false);
     QVERIFY(VisibleTexts(*a).isEmpty());
 }
 
@@ -744,10 +774,11 @@ void TestPXAnalogDisp::narrowScaleHidesMiddleLabels()
 {
     QFETCH(bool, vertical);
     TPXAnalogDisp* a = NewGauge();
-    a->SetVertical(vertical);
-    a->SetScaleLabeling(true);
+    A& m = a->Model();
+    m.SetVertical(vertical);
+    m.SetScaleLabeling(true);
     const auto setLength = [&](int n) {
-        vertical ? a->SetHeight(n) : a->SetWidth(n);
+        vertical ? m.SetHeight(n) : m.SetWidth(n);
     };
     setLength(500);
     QCOMPARE(VisibleTexts(*a), (QStringList{"0", "25", "50", "75", "100"}));
@@ -796,6 +827,8 @@ void TestPXAnalogDisp::optionKeepsGaugeSize_data()
         << false << 0 << "showOutName" << 0 << false << false;
     QTest::newRow("output name in output mode")
         << false << 1 << "showOutName" << 1 << false << false;
+    QTest::newRow("mode that shows a caption line")
+        << false << 0 << "mode:out" << 1 << false << false;
 }
 
 void TestPXAnalogDisp::optionKeepsGaugeSize()
@@ -808,13 +841,24 @@ void TestPXAnalogDisp::optionKeepsGaugeSize()
     QFETCH(bool, labelColumn);
 
     TPXAnalogDisp* a = NewGauge();
-    a->SetName("Tank");
-    a->SetOutName("Valve");
-    a->SetMode(mode);
-    a->SetVertical(vertical);
+    A& m = a->Model();
+    m.SetName("Tank");
+    m.SetOutName("Valve");
+    m.SetMode(mode);
+    m.SetVertical(vertical);
+    // The mode row turns output mode on and off with an output name shown.
+    const bool modeRow = flag == "mode:out";
+    if (modeRow)
+        m.SetShowOutName(true);
     const QSize gauge = a->Gauge()->size();
     const QSize size = a->size();
-    (a->*Flags().at(flag))(true);
+    const auto set = [&](bool on) {
+        if (modeRow)
+            m.SetMode(on ? A::ModeOut : mode);
+        else
+            (m.*Flags().at(flag))(on);
+    };
+    set(true);
 
     const int h = QFontMetrics(a->InCaption()->font()).height();
     int widest = 0;
@@ -825,168 +869,219 @@ void TestPXAnalogDisp::optionKeepsGaugeSize()
     const int wider = labelColumn ? widest + 5 : 0;
     QCOMPARE(a->Gauge()->size(), gauge);
     QCOMPARE(a->size(), size + QSize(wider, taller));
+    // The model holds the new size: a file or the panel sees it.
+    QCOMPARE(QSize(m.Width(), m.Height()), a->size());
 
     // Switching it off again gives the old size back.
-    (a->*Flags().at(flag))(false);
+    set(false);
     QCOMPARE(a->size(), size);
     QCOMPARE(a->Gauge()->size(), gauge);
+}
+
+// Options that only change texts leave the instrument's size alone, even
+// where the gauge gives way (wider scale numbers beside a vertical scale).
+void TestPXAnalogDisp::textOptionsLeaveTheSize_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("name") << "name";
+    QTest::newRow("unit") << "unit";
+    QTest::newRow("decimals") << "decimals";
+    QTest::newRow("fixed decimals") << "fixed";
+    QTest::newRow("font") << "font";
+}
+
+void TestPXAnalogDisp::textOptionsLeaveTheSize()
+{
+    QFETCH(QString, option);
+    TPXAnalogDisp* a = NewGauge();
+    A& m = a->Model();
+    m.SetShowName(true);
+    m.SetShowNumeric(true);
+    m.SetShowUnit(true);
+    m.SetVertical(true);
+    m.SetScaleLabeling(true);
+    m.SetMaxScale(1);
+    const QSize size = a->size();
+    const QSize gauge = a->Gauge()->size();
+    if (option == "name") {
+        m.SetName("A much longer name");
+    } else if (option == "unit") {
+        m.SetUnitText("mbar");
+        QVERIFY(a->InValue()->text().endsWith("mbar"));
+    } else if (option == "decimals") {
+        m.SetFixedDecimals(true);
+        m.SetDecimals(6);
+    } else if (option == "fixed") {
+        m.SetDecimals(6);
+        m.SetFixedDecimals(true);
+    } else {
+        TFontSpec font = m.Font();
+        font.Size = 20;
+        m.SetFont(font);
+    }
+    QCOMPARE(a->size(), size);
+    QCOMPARE(QSize(m.Width(), m.Height()), size);
+    // Wider numbers or a taller font take their room from the gauge.
+    if (option == "decimals" || option == "fixed" || option == "font")
+        QVERIFY(a->Gauge()->width() < gauge.width());
 }
 
 void TestPXAnalogDisp::orientationTurn()
 {
     TPXAnalogDisp* a = NewGauge();
-    a->setGeometry(30, 40, 300, 60);
+    A& m = a->Model();
+    Place(*a, QRect(30, 40, 300, 60));
     QCOMPARE(a->Gauge()->size(), QSize(288, 48));
-    a->SetVertical(true);
+    m.SetVertical(true);
     // The gauge turns by a quarter.
     QCOMPARE(a->geometry(), QRect(30, 40, 60, 300));
+    QCOMPARE(QRect(m.Left(), m.Top(), m.Width(), m.Height()), QRect(30, 40, 60, 300));
     QCOMPARE(a->Gauge()->size(), QSize(48, 288));
     QCOMPARE(a->Gauge()->ScaleStart, 36);
     QCOMPARE(a->Gauge()->ScaleEnd, 252);
     // The same orientation again changes nothing.
-    a->SetHeight(320);
-    a->SetVertical(true);
+    m.SetHeight(320);
+    m.SetVertical(true);
     QCOMPARE(a->size(), QSize(60, 320));
-    a->SetVertical(false);
+    m.SetVertical(false);
     QCOMPARE(a->size(), QSize(320, 60));
     QCOMPARE(a->Gauge()->size(), QSize(308, 48));
 
     // With a caption the block stays on top; with scale labels their row
     // comes on top as well.
-    a->SetName("Flow");
-    a->SetShowName(true);
-    a->SetScaleLabeling(true);
+    m.SetName("Flow");
+    m.SetShowName(true);
+    m.SetScaleLabeling(true);
     const int h = QFontMetrics(a->InCaption()->font()).height();
     const QSize gauge = a->Gauge()->size();
     QCOMPARE(gauge, QSize(308, 48));
     int widest = 0;
     for (const QLabel* label : a->ScaleLabels())
         widest = std::max(widest, label->width());
-    a->SetVertical(true);
+    m.SetVertical(true);
     QCOMPARE(a->size(), QSize(12 + 48 + widest, 12 + h + 308));
     const QSize turned = a->Gauge()->size();
-    a->SetVertical(false);
+    m.SetVertical(false);
     QCOMPARE(a->size(), QSize(12 + turned.height(), 12 + h + turned.width() + h));
 }
 
 void TestPXAnalogDisp::loadingKeepsStoredSize()
 {
     // Options read after the size must not resize the loaded instrument.
-    QByteArray text = "PXANALOGDISP\n"
-                      "size x=150 y=260\n"
-                      "denom \"Level\"\n"
-                      "orientation vert\n"
-                      "showName true\n"
-                      "showNumeric true\n"
-                      "scaleLabeling true\n";
-    QBuffer file(&text);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    TFileLoad::Main().LoadFromDevice(file);
-    QCOMPARE(Sheet->Instruments.size(), size_t(2));
-    auto* a = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments.front());
+    LoadText("PXANALOGDISP\n"
+             "size x=150 y=260\n"
+             "denom \"Level\"\n"
+             "orientation vert\n"
+             "showName true\n"
+             "showNumeric true\n"
+             "scaleLabeling true\n"
+             "mode inOut\n");
+    QCOMPARE(Sheet->Model().Instruments().size(), size_t(2));
+    QCOMPARE(Sheet->Instruments().size(), size_t(1));
+    auto* a = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments().front());
     QVERIFY(a);
     QCOMPARE(a->size(), QSize(150, 260));
-    QVERIFY(a->Vertical());
-    QVERIFY(a->ScaleLabeling());
+    QCOMPARE(QSize(a->Model().Width(), a->Model().Height()), QSize(150, 260));
+    QVERIFY(a->Model().Vertical());
+    QVERIFY(a->Model().ScaleLabeling());
     QCOMPARE(a->InCaption()->text(), QString("Level="));
     // The parts fit the stored size.
     const int h = QFontMetrics(a->InCaption()->font()).height();
-    QCOMPARE(a->Gauge()->geometry().top(), 6 + h + 5);
+    QCOMPARE(a->Gauge()->geometry().top(), 6 + 2 * h + 5);
     QCOMPARE(a->Gauge()->geometry().bottom(), 260 - 6 - 1);
+    // After the file, options resize as before.
+    a->Model().SetShowNumeric(false);
+    QVERIFY(a->height() < 260);
 }
 
 void TestPXAnalogDisp::fileSetRoundTrip()
 {
-    TFLSetOf<TPXElement>* set = TPXAnalogDisp::KindFileSet();
-    QVERIFY(set);
     TPXAnalogDisp* a = NewGauge();
-    a->SetName("Pressure");
-    a->SetOutName("Pump");
-    a->SetSource("#5/10");
-    a->SetOutSource("#8");
-    a->SetUnitText("bar");
-    a->SetShowName(true);
-    a->SetShowOutName(true);
-    a->SetShowSource(true);
-    a->SetShowOutSource(true);
-    a->SetShowUnit(true);
-    a->SetMode(TAnalogDisp::ModeInOut);
-    a->SetVertical(true);
-    a->SetShowNumeric(true);
-    a->SetScaleLabeling(true);
-    a->setGeometry(12, 34, 140, 320);
-    a->SetDecimals(1);
-    a->SetFixedDecimals(true);
-    a->SetMinScale(-2.5);
-    a->SetMaxScale(7.5);
-    a->SetSpacing(5);
-    a->SetSubSpacing(2);
-    a->SetThickness(4);
-    a->SetSubThickness(1.5);
-    a->SetSliderSteps(10);
-    TFontSpec font = a->Font();
+    A& m = a->Model();
+    m.SetName("Pressure");
+    m.SetOutName("Pump");
+    m.SetSource("#5/10");
+    m.SetOutSource("#8");
+    m.SetUnitText("bar");
+    m.SetShowName(true);
+    m.SetShowOutName(true);
+    m.SetShowSource(true);
+    m.SetShowOutSource(true);
+    m.SetShowUnit(true);
+    m.SetMode(A::ModeInOut);
+    m.SetVertical(true);
+    m.SetShowNumeric(true);
+    m.SetScaleLabeling(true);
+    Place(*a, QRect(12, 34, 140, 320));
+    m.SetDecimals(1);
+    m.SetFixedDecimals(true);
+    m.SetMinScale(-2.5);
+    m.SetMaxScale(7.5);
+    m.SetSpacing(5);
+    m.SetSubSpacing(2);
+    m.SetThickness(4);
+    m.SetSubThickness(1.5);
+    m.SetSliderSteps(10);
+    TFontSpec font = m.Font();
     font.Size = 11;
     font.Bold = true;
-    a->SetFont(font);
-    a->SetBackColor(0x00C0FFC0);
-    a->SetScaleBackColor(0x00E0E0FF);
-    a->SetNeedleColor(0x00FF0000);
-    a->SetScaleColor(0x00404040);
-    a->SetFrameColor(0x00000080);
-    a->SetFrameWidth(3);
+    m.SetFont(font);
+    m.SetBackColor(0x00C0FFC0);
+    m.SetScaleBackColor(0x00E0E0FF);
+    m.SetNeedleColor(0x00FF0000);
+    m.SetScaleColor(0x00404040);
+    m.SetFrameColor(0x00000080);
+    m.SetFrameWidth(3);
     const QSize gauge = a->Gauge()->size();
 
     TSheetFile file(*Sheet);
     QVERIFY(file.Save());
-    const QStringList& lines = file.Lines;
-    const QStringList& keys = file.Keys;
-    // Only the host is written; its child goes with it.
-    QCOMPARE(lines.value(0), QString("PXANALOGDISP"));
-    QCOMPARE(keys, (QStringList{"denom",         "outDenom",      "source",      "outSource",
-                                "unit",          "showName",      "showOutName", "showSource",
-                                "showOutSource", "showUnit",      "mode",        "orientation",
-                                "showNumeric",   "scaleLabeling", "position",    "size",
-                                "decimal",       "fixedDecimal",  "minScale",    "maxScale",
-                                "spacing",       "subspacing",    "thickness",   "subThickness",
-                                "slideSpacing",  "font",          "bckGndColor", "scaleBckGndColor",
-                                "needleColor",   "scaleColor",    "frameColor",  "framewidth"}));
-    QVERIFY(lines.contains("mode inOut"));
-    QVERIFY(lines.contains("orientation vert"));
+    // Only the host is written; its output goes with it.
+    QCOMPARE(file.Lines.value(0), QString("PXANALOGDISP"));
+    QCOMPARE(file.Lines.count("PXANALOGDISP"), qsizetype(1));
+    QCOMPARE(file.Keys.size(), qsizetype(32));
+    QVERIFY(file.Lines.contains("mode inOut"));
+    QVERIFY(file.Lines.contains("orientation vert"));
 
     delete a;
-    QVERIFY(Sheet->Instruments.empty());
+    QVERIFY(Sheet->Model().Instruments().empty());
     QVERIFY(file.Load());
-    QCOMPARE(Sheet->Instruments.size(), size_t(2));
-    auto* c = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments.front());
+    QCOMPARE(Sheet->Model().Instruments().size(), size_t(2));
+    QCOMPARE(Sheet->Instruments().size(), size_t(1));
+    auto* c = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments().front());
     QVERIFY(c);
-    QCOMPARE(c->Name(), QString("Pressure"));
-    QCOMPARE(c->OutName(), QString("Pump"));
-    QCOMPARE(c->Source(), QString("#5/10"));
-    QCOMPARE(c->OutSource(), QString("#8"));
-    QCOMPARE(c->Output()->Source(), QString("#8"));
-    QCOMPARE(c->UnitText(), QString("bar"));
-    QVERIFY(c->ShowName() && c->ShowOutName() && c->ShowSource() && c->ShowOutSource());
-    QVERIFY(c->ShowUnit() && c->ShowNumeric() && c->ScaleLabeling());
-    QCOMPARE(c->Mode(), int32_t(TAnalogDisp::ModeInOut));
-    QVERIFY(c->Vertical());
+    const A& n = c->Model();
+    QCOMPARE(n.Name(), QString("Pressure"));
+    QCOMPARE(n.OutName(), QString("Pump"));
+    QCOMPARE(n.Source(), QString("#5/10"));
+    QCOMPARE(n.OutSource(), QString("#8"));
+    QCOMPARE(n.Output().Source(), QString("#8"));
+    QCOMPARE(n.UnitText(), QString("bar"));
+    QVERIFY(n.ShowName() && n.ShowOutName() && n.ShowSource() && n.ShowOutSource());
+    QVERIFY(n.ShowUnit() && n.ShowNumeric() && n.ScaleLabeling());
+    QCOMPARE(n.Mode(), int32_t(A::ModeInOut));
+    QVERIFY(n.Vertical());
     QCOMPARE(c->geometry(), QRect(12, 34, 140, 320));
-    QCOMPARE(c->Decimals(), 1);
-    QVERIFY(c->FixedDecimals());
-    QCOMPARE(c->MinScale(), -2.5);
-    QCOMPARE(c->MaxScale(), 7.5);
-    QCOMPARE(c->Spacing(), 5);
-    QCOMPARE(c->SubSpacing(), 2);
-    QCOMPARE(c->Thickness(), 4.0);
-    QCOMPARE(c->SubThickness(), 1.5);
-    QCOMPARE(c->SliderSteps(), 10);
-    QCOMPARE(c->Font(), font);
+    QCOMPARE(n.Decimals(), 1);
+    QVERIFY(n.FixedDecimals());
+    QCOMPARE(n.MinScale(), -2.5);
+    QCOMPARE(n.MaxScale(), 7.5);
+    QCOMPARE(n.Spacing(), 5);
+    QCOMPARE(n.SubSpacing(), 2);
+    QCOMPARE(n.Thickness(), 4.0);
+    QCOMPARE(n.SubThickness(), 1.5);
+    QCOMPARE(n.SliderSteps(), 10);
+    QCOMPARE(n.Font(), font);
     QVERIFY(c->ScaleLabels().front()->font().bold());
-    QCOMPARE(c->GetBackColor(), TColor(0x00C0FFC0));
-    QCOMPARE(c->ScaleBackColor(), TColor(0x00E0E0FF));
-    QCOMPARE(c->NeedleColor(), TColor(0x00FF0000));
-    QCOMPARE(c->ScaleColor(), TColor(0x00404040));
-    QCOMPARE(c->FrameColor, TColor(0x00000080));
-    QCOMPARE(c->FrameWidth, 3);
+    QVERIFY(c->InCaption()->font().bold());
+    QCOMPARE(n.GetBackColor(), TColor(0x00C0FFC0));
+    QCOMPARE(c->Frame->BrushColor, TColor(0x00C0FFC0));
+    QCOMPARE(n.ScaleBackColor(), TColor(0x00E0E0FF));
+    QCOMPARE(n.NeedleColor(), TColor(0x00FF0000));
+    QCOMPARE(n.ScaleColor(), TColor(0x00404040));
+    QCOMPARE(n.FrameColor(), TColor(0x00000080));
+    QCOMPARE(c->Frame->PenColor, TColor(0x00000080));
+    QCOMPARE(n.FrameWidth(), 3);
     QCOMPARE(c->Gauge()->size(), gauge);
     QCOMPARE(VisibleTexts(*c).first(), QString("-2.5"));
     QCOMPARE(VisibleTexts(*c).last(), QString("7.5"));
@@ -997,60 +1092,43 @@ void TestPXAnalogDisp::fileSetRoundTrip()
 void TestPXAnalogDisp::duplicate()
 {
     TPXAnalogDisp* a = NewGauge();
-    a->setGeometry(50, 60, 260, 70);
-    a->SetMode(TAnalogDisp::ModeOut);
-    a->SetOutSource("#9");
-    a->SetShowOutSource(true);
-    a->SetMaxScale(10);
-    a->Duplicate();
-    QCOMPARE(Sheet->Instruments.size(), size_t(4));
-    auto* copy = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments[2]);
+    Place(*a, QRect(50, 60, 260, 70));
+    a->Model().SetMode(A::ModeOut);
+    a->Model().SetOutSource("#9");
+    a->Model().SetShowOutSource(true);
+    a->Model().SetMaxScale(10);
+    TPXElement* pasted = a->Duplicate();
+    QCOMPARE(Sheet->Model().Instruments().size(), size_t(4));
+    QCOMPARE(Sheet->Instruments().size(), size_t(2));
+    auto* copy = dynamic_cast<TPXAnalogDisp*>(Sheet->Instruments().back());
     QVERIFY(copy && copy != a);
-    QVERIFY(copy->Output() != a->Output());
+    QCOMPARE(pasted, static_cast<TPXElement*>(copy));
+    QVERIFY(&copy->Model().Output() != &a->Model().Output());
     QCOMPARE(copy->geometry(), QRect(QPoint(0, 0), a->size()));
-    QCOMPARE(copy->Mode(), int32_t(TAnalogDisp::ModeOut));
-    QCOMPARE(copy->OutSource(), QString("#9"));
-    QCOMPARE(copy->MaxScale(), 10.0);
+    QCOMPARE(copy->Model().Mode(), int32_t(A::ModeOut));
+    QCOMPARE(copy->Model().OutSource(), QString("#9"));
+    QCOMPARE(copy->Model().MaxScale(), 10.0);
     QCOMPARE(copy->Gauge()->size(), a->Gauge()->size());
+    QCOMPARE(copy->OutCaption()->text(), QString("->#9"));
     // Both outputs bind to their own channel.
-    BindAll();
-    QCOMPARE(copy->Output()->OutChannel, 9);
-    QCOMPARE(a->Output()->OutChannel, 9);
+    MainProject().BindAll();
+    QCOMPARE(copy->Model().Output().OutChannel, 9);
+    QCOMPARE(a->Model().Output().OutChannel, 9);
 }
 
+// The colour rules per mode are the model's; the frame shows what it decides.
 void TestPXAnalogDisp::formulaState_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("outSource");
     QTest::addColumn<TColor>("pen");
-    const TColor ok = FormulaOkColor;
-    const TColor empty = FormulaEmptyColor;
-    const TColor bad = FormulaInvalidColor;
-    QTest::newRow("input valid") << 0 << "#5"
-                                 << "#7+1" << ok;
-    QTest::newRow("input empty") << 0 << ""
-                                 << "#7" << empty;
     QTest::newRow("input invalid") << 0 << "#5+"
-                                   << "#7" << bad;
+                                   << "#7" << FormulaInvalidColor;
     QTest::newRow("output valid") << 1 << "#5+"
-                                  << "#7" << ok;
-    QTest::newRow("output empty") << 1 << "#5"
-                                  << "" << empty;
-    QTest::newRow("output with a sum") << 1 << "#5"
-                                       << "#7+1" << bad;
+                                  << "#7" << FormulaOkColor;
     QTest::newRow("both empty") << 2 << ""
-                                << "" << empty;
-    QTest::newRow("both valid") << 2 << "#5"
-                                << "#7" << ok;
-    QTest::newRow("input valid, output empty") << 2 << "#5*2"
-                                               << "" << ok;
-    QTest::newRow("input empty, output valid") << 2 << ""
-                                               << "#7" << ok;
-    QTest::newRow("output invalid") << 2 << "#5"
-                                    << "#7+1" << bad;
-    QTest::newRow("input invalid") << 2 << "#5+"
-                                   << "#7" << bad;
+                                << "" << FormulaEmptyColor;
 }
 
 void TestPXAnalogDisp::formulaState()
@@ -1061,14 +1139,14 @@ void TestPXAnalogDisp::formulaState()
     QFETCH(TColor, pen);
 
     TPXAnalogDisp* a = NewGauge();
-    a->SetMode(mode);
-    a->SetSource(source);
-    a->SetOutSource(outSource);
-    BindAll();
-    ShowFormulaStates();
+    a->Model().SetMode(mode);
+    a->Model().SetSource(source);
+    a->Model().SetOutSource(outSource);
+    MainProject().BindAll();
+    MainProject().ShowFormulaStates();
     QCOMPARE(a->Frame->PenColor, pen);
-    HideFormulaStates();
-    QCOMPARE(a->Frame->PenColor, a->FrameColor);
+    MainProject().HideFormulaStates();
+    QCOMPARE(a->Frame->PenColor, a->Model().FrameColor());
 }
 
 void TestPXAnalogDisp::listingFollowsMode_data()
@@ -1093,34 +1171,36 @@ void TestPXAnalogDisp::listingFollowsMode()
     TPXAnalogDisp* a = NewGauge();
     TEEListing* listing = a->GetListing();
     QVERIFY(listing);
-    const std::vector<TEEEintrag*>& rows = listing->Rows;
-    QCOMPARE(rows.size(), size_t(36));
-    const auto is = [&rows](size_t i, const std::type_info& kind) {
-        return typeid(*rows[i - 1]) == kind;
-    };
-    QVERIFY(is(3, typeid(TEEEZeichenUAuswahl)) && is(4, typeid(TEEEZeichenUAuswahl)));
-    QVERIFY(is(5, typeid(TEEEEingangUAuswahl)));
-    QVERIFY(is(6, typeid(TEEEAusgangUAuswahl)));
-    QVERIFY(is(9, typeid(TEEEAuswahlbox)) && is(10, typeid(TEEEAuswahlbox)));
-    QVERIFY(is(12, typeid(TEEEAuswahlFeld)) && is(13, typeid(TEEEAuswahlFeld)));
-    QVERIFY(is(20, typeid(TEEERealPaar)));
-    QVERIFY(is(22, typeid(TEEEIntDoppel)));
-    QVERIFY(is(23, typeid(TEEERealDoppel)));
-    QVERIFY(is(25, typeid(TEEEIntFeld)));
-    QVERIFY(is(27, typeid(TEEEFont)));
-    for (size_t colour = 28; colour <= 32; ++colour)
-        QVERIFY(is(colour, typeid(TEEEFarbe)));
-    QVERIFY(is(35, typeid(TEEEBeschreibung)));
-    for (size_t line : {2, 8, 11, 16, 19, 21, 24, 26, 34, 36})
-        QVERIFY2(is(line, typeid(TEEELinie)), QByteArray::number(qulonglong(line)).constData());
-    QCOMPARE(static_cast<TEEETitel*>(rows[0])->Title, QString("Analoganzeige/-schieber"));
-    TEEEintrag* name = rows[2];
-    TEEEintrag* outName = rows[3];
-    TEEEintrag* input = rows[4];
-    TEEEintrag* output = rows[5];
-    TEEEintrag* unit = rows[6];
-    TEEEintrag* steps = rows[24];
-    auto* modeBox = static_cast<TEEEAuswahlbox*>(rows[8]);
+    const size_t rowCount = listing->Rows.size();
+    auto* title = qobject_cast<TEEETitel*>(listing->Rows.front());
+    QVERIFY(title);
+    QCOMPARE(title->Title, QString("Analoganzeige/-schieber"));
+    // The rows of the gauge's own properties, by caption and kind.
+    TEEEintrag* name = RowByCaption(*listing, "Name");
+    TEEEintrag* outName = RowByCaption(*listing, "Name Ausgang");
+    TEEEintrag* input = RowByCaption(*listing, "Eingang");
+    TEEEintrag* output = RowByCaption(*listing, "Ausgang");
+    TEEEintrag* unit = RowByCaption(*listing, "Einheit");
+    TEEEintrag* steps = RowByCaption(*listing, "Schritte Schieber");
+    QVERIFY(qobject_cast<TEEEZeichenUAuswahl*>(name));
+    QVERIFY(qobject_cast<TEEEZeichenUAuswahl*>(outName));
+    QVERIFY(qobject_cast<TEEEEingangUAuswahl*>(input));
+    QVERIFY(qobject_cast<TEEEAusgangUAuswahl*>(output));
+    QVERIFY(qobject_cast<TEEEZeichenUAuswahl*>(unit));
+    QVERIFY(qobject_cast<TEEEIntFeld*>(steps));
+    auto* modeBox = qobject_cast<TEEEAuswahlbox*>(RowByCaption(*listing, "Modus"));
+    auto* orientation = qobject_cast<TEEEAuswahlbox*>(RowByCaption(*listing, "Ausrichtung"));
+    auto* labeling = qobject_cast<TEEEAuswahlFeld*>(RowByCaption(*listing, "Skalenbeschriftung"));
+    auto* size = qobject_cast<TEEEIntPaar*>(RowByCaption(*listing, "Abmaße"));
+    QVERIFY(modeBox && orientation && labeling && size);
+    QVERIFY(qobject_cast<TEEEAuswahlFeld*>(RowByCaption(*listing, "Numerischen Wert")));
+    QVERIFY(qobject_cast<TEEERealPaar*>(RowByCaption(*listing, "Skalenbereich")));
+    QVERIFY(qobject_cast<TEEEIntDoppel*>(RowByCaption(*listing, "Feinteilung")));
+    QVERIFY(qobject_cast<TEEERealDoppel*>(RowByCaption(*listing, "Skalenstärke")));
+    QVERIFY(qobject_cast<TEEEFont*>(RowByCaption(*listing, "Schriftart")));
+    for (const char* colour : {"Zeigerfarbe", "Skalenfarbe", "Hintergrundfarbe",
+                               "Skalenhintergrund", "Rahmenfarbe"})
+        QVERIFY2(qobject_cast<TEEEFarbe*>(RowByCaption(*listing, colour)), colour);
 
     const auto check = [&](int m, bool in, bool out) {
         QCOMPARE(modeBox->Box->currentIndex(), m);
@@ -1135,30 +1215,27 @@ void TestPXAnalogDisp::listingFollowsMode()
         QCOMPARE(unit->y(), 40 + 1 + above * 40);
     };
 
-    a->SetMode(mode);
+    a->Model().SetMode(mode);
     TPropertyEditor::ShowListing(listing, a);
     check(mode, inputRows, outputRows);
 
     // Choosing another mode in the panel changes the instrument and the rows.
     const int other = (mode + 1) % 3;
     emit modeBox->Box->activated(other);
-    QCOMPARE(a->Mode(), other);
-    check(other, other != TAnalogDisp::ModeOut, other != TAnalogDisp::ModeIn);
+    QCOMPARE(a->Model().Mode(), other);
+    check(other, other != A::ModeOut, other != A::ModeIn);
 
     // Turning the orientation in the panel shows the new size at once.
-    auto* orientation = static_cast<TEEEAuswahlbox*>(rows[9]);
-    auto* size = static_cast<TEEEIntPaar*>(rows[17]);
     emit orientation->Box->activated(1);
-    QVERIFY(a->Vertical());
+    QVERIFY(a->Model().Vertical());
     QCOMPARE(size->Edit1->text(), QString::number(a->width()));
     QCOMPARE(size->Edit2->text(), QString::number(a->height()));
     QVERIFY(a->height() > a->width());
 
     // So does an option that makes room for scale numbers.
     const int narrow = a->width();
-    auto* labeling = static_cast<TEEEAuswahlFeld*>(rows[12]);
     QTest::mouseClick(labeling->Check, Qt::LeftButton);
-    QVERIFY(a->ScaleLabeling());
+    QVERIFY(a->Model().ScaleLabeling());
     QVERIFY(a->width() > narrow);
     QCOMPARE(size->Edit1->text(), QString::number(a->width()));
 
@@ -1170,235 +1247,72 @@ void TestPXAnalogDisp::listingFollowsMode()
     TPXAnalogDisp::BuildListing();
     TPropertyEditor::ShowListing(listing, a);
     QCOMPARE(a->GetListing(), listing);
-    QCOMPARE(listing->Rows.size(), size_t(36));
-    QCOMPARE(static_cast<TEEETitel*>(rows[0])->Title, QString("Analog display/slider"));
+    QCOMPARE(listing->Rows.size(), rowCount);
+    QCOMPARE(title->Title, QString("Analog display/slider"));
     QCOMPARE(modeBox->Box->itemText(2), QString("Input and output"));
-    check(other, other != TAnalogDisp::ModeOut, other != TAnalogDisp::ModeIn);
+    QCOMPARE(RowByCaption(*listing, "Slider steps"), steps);
+    check(other, other != A::ModeOut, other != A::ModeIn);
 }
 
 // Every kind of row in the gauge's listing, driven with the mouse and keys as
-// a user does, must reach the instrument.
+// a user does, must reach the model; read back as its file writes it.
 void TestPXAnalogDisp::panelEditsTheGauge_data()
 {
     AddPanelEditColumns();
-
-    QTest::newRow("name") << 3 << "edit"
-                          << "Tank"
-                          << "name"
-                          << "Tank";
-    QTest::newRow("show name") << 3 << "check"
-                               << ""
-                               << "showName"
-                               << "1";
-    QTest::newRow("output name") << 4 << "edit"
-                                 << "Pump"
-                                 << "outName"
-                                 << "Pump";
-    QTest::newRow("input formula") << 5 << "edit"
-                                   << "#5*2"
-                                   << "source"
-                                   << "#5*2";
-    QTest::newRow("show input formula") << 5 << "check"
-                                        << ""
-                                        << "showSource"
-                                        << "1";
-    QTest::newRow("output formula") << 6 << "edit"
-                                    << "#7"
-                                    << "outSource"
-                                    << "#7";
-    QTest::newRow("show output formula") << 6 << "check"
-                                         << ""
-                                         << "showOutSource"
-                                         << "1";
-    QTest::newRow("unit") << 7 << "edit"
-                          << "cm"
-                          << "unit"
-                          << "cm";
-    QTest::newRow("mode") << 9 << "box"
-                          << "0"
-                          << "mode"
-                          << "0";
-    QTest::newRow("orientation") << 10 << "box"
-                                 << "1"
-                                 << "vertical"
-                                 << "1";
-    QTest::newRow("show numeric") << 12 << "check"
-                                  << ""
-                                  << "showNumeric"
-                                  << "1";
-    QTest::newRow("scale labelling") << 13 << "check"
-                                     << ""
-                                     << "scaleLabeling"
-                                     << "1";
-    QTest::newRow("decimals") << 14 << "edit"
-                              << "4"
-                              << "decimals"
-                              << "4";
-    QTest::newRow("fixed decimals") << 15 << "check"
-                                    << ""
-                                    << "fixedDecimals"
-                                    << "1";
-    QTest::newRow("left") << 17 << "edit1"
-                          << "120"
-                          << "left"
-                          << "120";
-    QTest::newRow("height") << 18 << "edit2"
-                            << "90"
-                            << "height"
-                            << "90";
-    QTest::newRow("scale minimum") << 20 << "edit1"
-                                   << "-2,5"
-                                   << "min"
-                                   << "-2.5";
-    QTest::newRow("scale maximum") << 20 << "edit2"
-                                   << "250"
-                                   << "max"
-                                   << "250";
-    QTest::newRow("spacing") << 22 << "edit1"
-                             << "10"
-                             << "spacing"
-                             << "10";
-    QTest::newRow("subspacing") << 22 << "edit2"
-                                << "2"
-                                << "subSpacing"
-                                << "2";
-    QTest::newRow("thickness") << 23 << "edit1"
-                               << "4.5"
-                               << "thickness"
-                               << "4.5";
-    QTest::newRow("fine thickness") << 23 << "edit2"
-                                    << "1"
-                                    << "subThickness"
-                                    << "1";
-    QTest::newRow("slider steps") << 25 << "edit"
-                                  << "8"
-                                  << "sliderSteps"
-                                  << "8";
-    QTest::newRow("font face") << 27 << "face"
-                               << "DejaVu Serif"
-                               << "fontFace"
-                               << "DejaVu Serif";
-    QTest::newRow("font size") << 27 << "size"
-                               << "14"
-                               << "fontSize"
-                               << "14";
-    QTest::newRow("needle colour") << 28 << "edit"
-                                   << "$00FF00"
-                                   << "needle"
-                                   << "ff00";
-    QTest::newRow("scale colour") << 29 << "edit"
-                                  << "$808080"
-                                  << "scale"
-                                  << "808080";
-    QTest::newRow("background") << 30 << "edit"
-                                << "$C0FFC0"
-                                << "back"
-                                << "c0ffc0";
-    QTest::newRow("scale background") << 31 << "edit"
-                                      << "$EEEEEE"
-                                      << "scaleBack"
-                                      << "eeeeee";
-    QTest::newRow("frame colour") << 32 << "edit"
-                                  << "$000080"
-                                  << "frame"
-                                  << "80";
-    QTest::newRow("frame width") << 33 << "edit"
-                                 << "3"
-                                 << "frameWidth"
-                                 << "3";
+    const auto row = [](const char* name, const char* caption, const char* control,
+                        const char* typed, const char* key, const char* expected) {
+        QTest::newRow(name) << caption << control << typed << key << expected;
+    };
+    row("name", "Name", "edit", "Tank", "denom", "\"Tank\"");
+    row("show name", "Name", "check", "", "showName", "true");
+    row("output name", "Name Ausgang", "edit", "Pump", "outDenom", "\"Pump\"");
+    row("show output name", "Name Ausgang", "check", "", "showOutName", "true");
+    row("input formula", "Eingang", "edit", "#5*2", "source", "\"#5*2\"");
+    row("show input formula", "Eingang", "check", "", "showSource", "true");
+    row("output formula", "Ausgang", "edit", "#7", "outSource", "\"#7\"");
+    row("show output formula", "Ausgang", "check", "", "showOutSource", "true");
+    row("unit", "Einheit", "edit", "cm", "unit", "\"cm\"");
+    row("show unit", "Einheit", "check", "", "showUnit", "true");
+    row("mode", "Modus", "box", "0", "mode", "in");
+    row("orientation", "Ausrichtung", "box", "1", "orientation", "vert");
+    row("show numeric", "Numerischen Wert", "check", "", "showNumeric", "true");
+    row("scale labelling", "Skalenbeschriftung", "check", "", "scaleLabeling", "true");
+    row("decimals", "Nachkommastellen", "edit", "4", "decimal", "4");
+    row("fixed decimals", "Feste Kommastellen", "check", "", "fixedDecimal", "true");
+    row("left", "Position", "edit1", "120", "position", "x=120 y=0");
+    row("height", "Abmaße", "edit2", "90", "size", "x=200 y=90");
+    row("scale minimum", "Skalenbereich", "edit1", "-2,5", "minScale", "-2,5");
+    row("scale maximum", "Skalenbereich", "edit2", "250", "maxScale", "250");
+    row("spacing", "Teilung", "edit1", "10", "spacing", "10");
+    row("subspacing", "Feinteilung", "edit2", "2", "subspacing", "2");
+    row("thickness", "Skalenstärke", "edit1", "4.5", "thickness", "4,5");
+    row("fine thickness", "Fein", "edit2", "1", "subThickness", "1");
+    row("slider steps", "Schritte Schieber", "edit", "8", "slideSpacing", "8");
+    row("font face", "Schriftart", "face", "DejaVu Serif", "font",
+        "name=\"DejaVu Serif\" size=9 color=$20000000");
+    row("font size", "Schriftart", "size", "14", "font",
+        "name=\"DejaVu Sans\" size=14 color=$20000000");
+    row("needle colour", "Zeigerfarbe", "edit", "$00FF00", "needleColor", "$0000FF00");
+    row("scale colour", "Skalenfarbe", "edit", "$808080", "scaleColor", "$00808080");
+    row("background", "Hintergrundfarbe", "edit", "$C0FFC0", "bckGndColor", "$00C0FFC0");
+    row("scale background", "Skalenhintergrund", "edit", "$EEEEEE", "scaleBckGndColor",
+        "$00EEEEEE");
+    row("frame colour", "Rahmenfarbe", "edit", "$000080", "frameColor", "$00000080");
+    row("frame width", "Rahmenbreite", "edit", "3", "framewidth", "3");
 }
 
 void TestPXAnalogDisp::panelEditsTheGauge()
 {
     QFETCH(QString, expected);
-
     TPanelStage stage;
-
     TPXAnalogDisp* a = NewGauge();
-    a->SetMode(TAnalogDisp::ModeInOut); // every row on show
-    const auto colour = [](TColor c) {
-        return QString::number(c, 16);
-    };
-    TPropertyReaders<TPXAnalogDisp> own = CaptionReaders<TPXAnalogDisp>();
-    own.insert({
-        {"outName",
-         [](TPXAnalogDisp& d) {
-             return d.OutName();
-         }},
-        {"outSource",
-         [](TPXAnalogDisp& d) {
-             return d.OutSource();
-         }},
-        {"showOutSource",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.ShowOutSource());
-         }},
-        {"showNumeric",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.ShowNumeric());
-         }},
-        {"scaleLabeling",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.ScaleLabeling());
-         }},
-        {"fixedDecimals",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.FixedDecimals());
-         }},
-        {"vertical",
-         [](TPXAnalogDisp& d) {
-             return FlagText(d.Vertical());
-         }},
-        {"decimals",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.Decimals());
-         }},
-        {"mode",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.Mode());
-         }},
-        {"min",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.MinScale());
-         }},
-        {"max",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.MaxScale());
-         }},
-        {"spacing",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.Spacing());
-         }},
-        {"subSpacing",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.SubSpacing());
-         }},
-        {"thickness",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.Thickness());
-         }},
-        {"subThickness",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.SubThickness());
-         }},
-        {"sliderSteps",
-         [](TPXAnalogDisp& d) {
-             return QString::number(d.SliderSteps());
-         }},
-        {"needle",
-         [&](TPXAnalogDisp& d) {
-             return colour(d.NeedleColor());
-         }},
-        {"scale",
-         [&](TPXAnalogDisp& d) {
-             return colour(d.ScaleColor());
-         }},
-        {"scaleBack",
-         [&](TPXAnalogDisp& d) {
-             return colour(d.ScaleBackColor());
-         }},
-    });
-    QCOMPARE(PanelEditRow(*a, own), expected);
+    a->Model().SetMode(A::ModeInOut); // every row on show
+    // A named face: the font row shows the platform's name for the default
+    // one, and a size edit would store that name instead.
+    TFontSpec font = a->Model().Font();
+    font.Name = "DejaVu Sans";
+    a->Model().SetFont(font);
+    QCOMPARE(PanelEditRow(*a), expected);
 }
 
 void TestPXAnalogDisp::pictures()
@@ -1411,26 +1325,27 @@ void TestPXAnalogDisp::pictures()
     for (bool vertical : {false, true}) {
         for (int mode = 0; mode < 3; ++mode) {
             TPXAnalogDisp* a = NewGauge();
-            a->SetName("Tank");
-            a->SetOutName("Pump");
-            a->SetSource("#5");
-            a->SetOutSource("#7");
-            a->SetUnitText("cm");
-            a->SetMode(mode);
-            a->SetShowName(true);
-            a->SetShowOutName(true);
-            a->SetShowUnit(true);
-            a->SetShowNumeric(true);
+            A& m = a->Model();
+            m.SetName("Tank");
+            m.SetOutName("Pump");
+            m.SetSource("#5");
+            m.SetOutSource("#7");
+            m.SetUnitText("cm");
+            m.SetMode(mode);
+            m.SetShowName(true);
+            m.SetShowOutName(true);
+            m.SetShowUnit(true);
+            m.SetShowNumeric(true);
             if (vertical) {
-                a->SetVertical(true);
-                a->SetHeight(260);
+                m.SetVertical(true);
+                m.SetHeight(260);
             } else {
-                a->SetWidth(320);
-                a->SetHeight(70);
+                m.SetWidth(320);
+                m.SetHeight(70);
             }
-            a->SetScaleLabeling(true);
-            a->SetValue(62.5);
-            a->Refresh();
+            m.SetScaleLabeling(true);
+            m.SetValue(62.5);
+            m.Refresh();
             // The handle set at a quarter of the scale by a click.
             TAnalogDisp* g = a->Gauge();
             const int quarter = g->ScaleStart + (g->ScaleEnd - g->ScaleStart) / 4;
@@ -1438,7 +1353,7 @@ void TestPXAnalogDisp::pictures()
                               vertical
                                   ? QPoint(g->width() / 2, g->ScaleEnd - (quarter - g->ScaleStart))
                                   : QPoint(quarter, g->height() / 2));
-            QCOMPARE(a->Output()->Value.load(), mode == TAnalogDisp::ModeIn ? 0.0 : 25.0);
+            QCOMPARE(m.OutValue(), mode == A::ModeIn ? 0.0 : 25.0);
             // Let the send indicator run out.
             for (TAnim* anim : a->findChildren<TAnim*>())
                 for (int i = 0; i < TAnim::Steps; ++i)

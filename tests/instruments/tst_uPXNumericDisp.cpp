@@ -11,7 +11,8 @@
 #include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
-#include "shell/uLangStrings.h"
+#include "models/uProjectModel.h"
+#include "uikit/uLangStrings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -60,7 +62,6 @@ void TestPXNumericDisp::initTestCase()
 {
     InitOperators();
     InitFunctions();
-    TPXNumericDisp::BuildFileSet();
 }
 
 void TestPXNumericDisp::init()
@@ -73,27 +74,39 @@ void TestPXNumericDisp::cleanup()
     Stop();
 }
 
+// Bounds as edit mode sets them, through the model.
+static void Place(TPXElement& e, const QRect& r)
+{
+    e.Model().SetLeft(r.x());
+    e.Model().SetTop(r.y());
+    e.Model().SetWidth(r.width());
+    e.Model().SetHeight(r.height());
+}
+
 TPXNumericDisp* TestPXNumericDisp::NewDisplay(const QString& source)
 {
-    auto* d = static_cast<TPXNumericDisp*>(CreateNumericDisp(Sheet.get()));
-    d->SetSource(source);
+    auto* d = new TPXNumericDisp(Sheet.get());
+    d->Model().SetSource(source);
     return d;
 }
 
 void TestPXNumericDisp::defaults()
 {
     TPXNumericDisp* d = NewDisplay();
-    QCOMPARE(d->TypeCode, int32_t(tcNumericDisp));
-    QCOMPARE(d->IoKind, int32_t(ioNumberIn));
-    QVERIFY(d->RefreshByTimer);
+    QCOMPARE(d->Model().TypeCode, int32_t(tcNumericDisp));
+    QCOMPARE(d->Model().IoKind, int32_t(ioNumberIn));
+    QVERIFY(d->Model().RefreshByTimer);
     QCOMPARE(d->size(), QSize(200, 50));
-    QCOMPARE(d->Decimals(), 2);
-    QCOMPARE(d->Font().Size, 16);
+    QCOMPARE(d->Model().Decimals(), 2);
+    QCOMPARE(d->Model().Font().Size, 16);
     QCOMPARE(d->ValueLabel()->font().pointSize(), 16);
     QCOMPARE(d->ValueLabel()->text(), QString("0,00"));
-    QCOMPARE(d->FileSet, TPXNumericDisp::KindFileSet());
-    QCOMPARE(Sheet->Instruments, std::vector<TPXElement*>{d});
-    QVERIFY(CreateNumericDisp(nullptr) == nullptr);
+    QCOMPARE(d->Model().FileSet, MainProject().KindSet("PXNumericDisp"));
+    QCOMPARE(Sheet->Instruments(), std::vector<TPXElement*>{d});
+    // Without a sheet the widget keeps its model to itself.
+    TPXNumericDisp lone(nullptr);
+    QVERIFY(!lone.Model().Sheet());
+    QCOMPARE(Sheet->Instruments().size(), size_t(1));
 }
 
 void TestPXNumericDisp::decimals_data()
@@ -125,46 +138,46 @@ void TestPXNumericDisp::decimals()
     QFETCH(QString, shown);
 
     TPXNumericDisp* d = NewDisplay();
-    d->SetDecimals(decimals);
-    d->SetFixedDecimals(fixed);
-    d->SetUnitText(unit);
-    d->SetShowUnit(showUnit);
-    d->SetValue(value);
-    d->Refresh();
+    d->Model().SetDecimals(decimals);
+    d->Model().SetFixedDecimals(fixed);
+    d->Model().SetUnitText(unit);
+    d->Model().SetShowUnit(showUnit);
+    d->Model().SetValue(value);
+    d->Model().Refresh();
     QCOMPARE(d->ValueLabel()->text(), shown);
-    QVERIFY(!d->Changed.load());
+    QVERIFY(!d->Model().Changed.load());
 }
 
 void TestPXNumericDisp::decimalsSetterClampsAndRedisplays()
 {
     TPXNumericDisp* d = NewDisplay();
-    d->SetValue(2.0 / 3);
-    d->Refresh();
+    d->Model().SetValue(2.0 / 3);
+    d->Model().Refresh();
     QCOMPARE(d->ValueLabel()->text(), QString("0.66"));
     // No new value arrives: the setter shows the held one in the new form.
-    d->SetDecimals(4);
+    d->Model().SetDecimals(4);
     QCOMPARE(d->ValueLabel()->text(), QString("0.6666"));
-    QVERIFY(!d->Changed.load());
+    QVERIFY(!d->Model().Changed.load());
 
-    d->SetDecimals(-3);
-    QCOMPARE(d->Decimals(), 0);
+    d->Model().SetDecimals(-3);
+    QCOMPARE(d->Model().Decimals(), 0);
     QCOMPARE(d->ValueLabel()->text(), QString("0"));
 
-    d->SetFixedDecimals(true);
-    d->SetValue(12);
-    d->SetDecimals(1000000);
-    QCOMPARE(d->Decimals(), TPXNumericDisp::MaxDecimals);
-    QCOMPARE(d->ValueLabel()->text(), "12." + QString(TPXNumericDisp::MaxDecimals, '0'));
+    d->Model().SetFixedDecimals(true);
+    d->Model().SetValue(12);
+    d->Model().SetDecimals(1000000);
+    QCOMPARE(d->Model().Decimals(), TNumericDispModel::MaxDecimals);
+    QCOMPARE(d->ValueLabel()->text(), "12." + QString(TNumericDispModel::MaxDecimals, '0'));
 
-    d->SetUnitText("abcdefghijklmn");
-    QCOMPARE(d->UnitText(), QString("abcdefghij"));
+    d->Model().SetUnitText("abcdefghijklmn");
+    QCOMPARE(d->Model().UnitText(), QString("abcdefghij"));
 }
 
 void TestPXNumericDisp::receivedValueShowsAfterOneRefresh()
 {
     TPXNumericDisp* d = NewDisplay("#5+1");
     TPXNumericDisp* other = NewDisplay("#6");
-    BindAll();
+    MainProject().BindAll();
     QVERIFY(Terminal->DecodeFrame("#5F12,3;", nullptr, true));
     // Decoding only stores; the refresh paints.
     QCOMPARE(d->ValueLabel()->text(), QString("0,00"));
@@ -182,14 +195,14 @@ void TestPXNumericDisp::receivedValueShowsAfterOneRefresh()
 void TestPXNumericDisp::resetShowsZero()
 {
     TPXNumericDisp* d = NewDisplay("#5");
-    d->SetFixedDecimals(true);
-    d->SetShowUnit(true);
-    d->SetUnitText("V");
-    d->SetValue(5);
-    d->Refresh();
+    d->Model().SetFixedDecimals(true);
+    d->Model().SetShowUnit(true);
+    d->Model().SetUnitText("V");
+    d->Model().SetValue(5);
+    d->Model().Refresh();
     QCOMPARE(d->ValueLabel()->text(), QString("5.00V"));
-    ResetAllValues();
-    QCOMPARE(d->Value.load(), 0.0);
+    MainProject().ResetAllValues();
+    QCOMPARE(d->Model().Value.load(), 0.0);
     QCOMPARE(d->ValueLabel()->text(), QString("0.00V"));
 }
 
@@ -223,16 +236,16 @@ void TestPXNumericDisp::caption()
     QFETCH(QString, caption);
 
     TPXNumericDisp* d = NewDisplay();
-    d->SetShowName(showName);
-    d->SetShowSource(showSource);
-    d->SetName(name);
-    d->SetSource(source);
+    d->Model().SetShowName(showName);
+    d->Model().SetShowSource(showSource);
+    d->Model().SetName(name);
+    d->Model().SetSource(source);
     QCOMPARE(d->CaptionLabel()->text(), caption);
     // The value label starts where the caption ends.
     const int w =
         caption.isEmpty() ? 0 : QFontMetrics(d->CaptionLabel()->font()).horizontalAdvance(caption);
     QCOMPARE(d->CaptionLabel()->width(), w);
-    QCOMPARE(d->ValueLabel()->x(), d->FrameWidth + w - 3);
+    QCOMPARE(d->ValueLabel()->x(), d->Model().FrameWidth() + w - 3);
 }
 
 void TestPXNumericDisp::layout()
@@ -241,18 +254,18 @@ void TestPXNumericDisp::layout()
     QCOMPARE(d->CaptionLabel()->geometry(), QRect(9, 6, 0, 38));
     QCOMPARE(d->ValueLabel()->geometry(), QRect(3, 6, 188, 38));
 
-    d->SetFrameWidth(2);
-    d->SetHeight(30);
-    d->SetShowSource(true);
+    d->Model().SetFrameWidth(2);
+    d->Model().SetHeight(30);
+    d->Model().SetShowSource(true);
     const int w = QFontMetrics(d->CaptionLabel()->font()).horizontalAdvance("#5=");
     QCOMPARE(d->CaptionLabel()->geometry(), QRect(5, 2, w, 26));
     QCOMPARE(d->ValueLabel()->geometry(), QRect(2 + w - 3, 2, 200 - 4 - w, 26));
 
     // A bigger font widens the caption.
-    TFontSpec font = d->Font();
+    TFontSpec font = d->Model().Font();
     font.Size = 30;
     font.Bold = true;
-    d->SetFont(font);
+    d->Model().SetFont(font);
     QVERIFY(d->ValueLabel()->font().bold());
     QVERIFY(d->CaptionLabel()->width() > w);
 }
@@ -260,34 +273,32 @@ void TestPXNumericDisp::layout()
 void TestPXNumericDisp::wideCaptionLeavesNoRoomForValue()
 {
     TPXNumericDisp* d = NewDisplay("#5");
-    d->SetName("A rather long name for a display");
-    d->SetShowName(true);
-    d->SetWidth(60);
+    d->Model().SetName("A rather long name for a display");
+    d->Model().SetShowName(true);
+    d->Model().SetWidth(60);
     QVERIFY(d->CaptionLabel()->width() > 60);
     QCOMPARE(d->ValueLabel()->width(), 0);
 }
 
 void TestPXNumericDisp::fileSetRoundTrip()
 {
-    TFLSetOf<TPXElement>* set = TPXNumericDisp::KindFileSet();
-    QVERIFY(set);
     TPXNumericDisp* d = NewDisplay("#5*2");
-    d->SetName("Level");
-    d->SetUnitText("cm");
-    d->setGeometry(40, 16, 120, 60);
-    d->SetShowName(true);
-    d->SetShowUnit(true);
-    d->SetDecimals(1);
-    d->SetFixedDecimals(true);
+    d->Model().SetName("Level");
+    d->Model().SetUnitText("cm");
+    Place(*d, QRect(40, 16, 120, 60));
+    d->Model().SetShowName(true);
+    d->Model().SetShowUnit(true);
+    d->Model().SetDecimals(1);
+    d->Model().SetFixedDecimals(true);
     TFontSpec font;
     font.Name = "DejaVu Sans";
     font.Size = 14;
     font.Color = 0x000000FF;
     font.Bold = true;
-    d->SetFont(font);
-    d->SetBackColor(0x00E0FFFF);
-    d->SetFrameColor(0x00808080);
-    d->SetFrameWidth(1);
+    d->Model().SetFont(font);
+    d->Model().SetBackColor(0x00E0FFFF);
+    d->Model().SetFrameColor(0x00808080);
+    d->Model().SetFrameWidth(1);
 
     TSheetFile file(*Sheet);
     QVERIFY(file.Save());
@@ -300,43 +311,43 @@ void TestPXNumericDisp::fileSetRoundTrip()
     QVERIFY(lines.contains("decimal 1"));
 
     delete d;
-    QVERIFY(Sheet->Instruments.empty());
+    QVERIFY(Sheet->Instruments().empty());
     QVERIFY(file.Load());
-    QCOMPARE(Sheet->Instruments.size(), size_t(1));
-    auto* copy = dynamic_cast<TPXNumericDisp*>(Sheet->Instruments.front());
+    QCOMPARE(Sheet->Instruments().size(), size_t(1));
+    auto* copy = dynamic_cast<TPXNumericDisp*>(Sheet->Instruments().front());
     QVERIFY(copy);
-    QCOMPARE(copy->Name(), QString("Level"));
-    QCOMPARE(copy->Source(), QString("#5*2"));
-    QCOMPARE(copy->UnitText(), QString("cm"));
+    QCOMPARE(copy->Model().Name(), QString("Level"));
+    QCOMPARE(copy->Model().Source(), QString("#5*2"));
+    QCOMPARE(copy->Model().UnitText(), QString("cm"));
     QCOMPARE(copy->geometry(), QRect(40, 16, 120, 60));
-    QVERIFY(copy->ShowName());
-    QVERIFY(!copy->ShowSource());
-    QVERIFY(copy->ShowUnit());
-    QCOMPARE(copy->Decimals(), 1);
-    QVERIFY(copy->FixedDecimals());
-    QCOMPARE(copy->Font(), font);
+    QVERIFY(copy->Model().ShowName());
+    QVERIFY(!copy->Model().ShowSource());
+    QVERIFY(copy->Model().ShowUnit());
+    QCOMPARE(copy->Model().Decimals(), 1);
+    QVERIFY(copy->Model().FixedDecimals());
+    QCOMPARE(copy->Model().Font(), font);
     QCOMPARE(copy->ValueLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(copy->GetBackColor(), TColor(0x00E0FFFF));
-    QCOMPARE(copy->FrameColor, TColor(0x00808080));
-    QCOMPARE(copy->FrameWidth, 1);
+    QCOMPARE(copy->Model().GetBackColor(), TColor(0x00E0FFFF));
+    QCOMPARE(copy->Model().FrameColor(), TColor(0x00808080));
+    QCOMPARE(copy->Model().FrameWidth(), 1);
     QCOMPARE(copy->CaptionLabel()->text(), QString("Level="));
 }
 
 void TestPXNumericDisp::duplicate()
 {
     TPXNumericDisp* d = NewDisplay("#7");
-    d->setGeometry(50, 60, 150, 45);
-    d->SetDecimals(3);
-    d->SetUnitText("A");
+    Place(*d, QRect(50, 60, 150, 45));
+    d->Model().SetDecimals(3);
+    d->Model().SetUnitText("A");
     d->Duplicate();
-    QCOMPARE(Sheet->Instruments.size(), size_t(2));
-    auto* copy = dynamic_cast<TPXNumericDisp*>(Sheet->Instruments.back());
+    QCOMPARE(Sheet->Instruments().size(), size_t(2));
+    auto* copy = dynamic_cast<TPXNumericDisp*>(Sheet->Instruments().back());
     QVERIFY(copy && copy != d);
     QCOMPARE(copy->pos(), QPoint(0, 0));
     QCOMPARE(copy->size(), QSize(150, 45));
-    QCOMPARE(copy->Source(), QString("#7"));
-    QCOMPARE(copy->Decimals(), 3);
-    QCOMPARE(copy->UnitText(), QString("A"));
+    QCOMPARE(copy->Model().Source(), QString("#7"));
+    QCOMPARE(copy->Model().Decimals(), 3);
+    QCOMPARE(copy->Model().UnitText(), QString("A"));
 }
 
 void TestPXNumericDisp::listing()
@@ -347,154 +358,93 @@ void TestPXNumericDisp::listing()
     TPXNumericDisp* d = NewDisplay("#5");
     TEEListing* listing = d->GetListing();
     QVERIFY(listing);
-    const std::vector<TEEEintrag*>& rows = listing->Rows;
-    QCOMPARE(rows.size(), size_t(19));
-    const auto is = [&rows](size_t i, const std::type_info& kind) {
-        return typeid(*rows[i - 1]) == kind;
-    };
-    QVERIFY(is(1, typeid(TEEETitel)));
-    QVERIFY(is(3, typeid(TEEEZeichenUAuswahl)));
-    QVERIFY(is(4, typeid(TEEEEingangUAuswahl)));
-    QVERIFY(is(5, typeid(TEEEZeichenUAuswahl)));
-    QVERIFY(is(7, typeid(TEEEIntPaar)));
-    QVERIFY(is(8, typeid(TEEEIntPaar)));
-    QVERIFY(is(10, typeid(TEEEIntFeld)));
-    QVERIFY(is(11, typeid(TEEEAuswahlFeld)));
-    QVERIFY(is(13, typeid(TEEEFont)));
-    QVERIFY(is(14, typeid(TEEEFarbe)));
-    QVERIFY(is(15, typeid(TEEEFarbe)));
-    QVERIFY(is(16, typeid(TEEEIntFeld)));
-    QVERIFY(is(18, typeid(TEEEBeschreibung)));
-    for (size_t line : {2, 6, 9, 12, 17, 19})
-        QVERIFY2(is(line, typeid(TEEELinie)), QByteArray::number(qulonglong(line)).constData());
-    auto* title = static_cast<TEEETitel*>(rows[0]);
+    const size_t rowCount = listing->Rows.size();
+    auto* title = qobject_cast<TEEETitel*>(listing->Rows.front());
+    QVERIFY(title);
     QCOMPARE(title->Title, QString("Numerische Digitalanzeige"));
+    // The rows of the display's own properties, by caption and kind.
+    QVERIFY(qobject_cast<TEEEIntFeld*>(RowByCaption(*listing, "Nachkommastellen")));
+    QVERIFY(qobject_cast<TEEEAuswahlFeld*>(RowByCaption(*listing, "Feste Kommastellen")));
+    QVERIFY(qobject_cast<TEEEZeichenUAuswahl*>(RowByCaption(*listing, "Einheit")));
+    QVERIFY(qobject_cast<TEEEFont*>(RowByCaption(*listing, "Schriftart")));
 
     // Editing the decimals row changes the display at once.
     TPropertyEditor::ShowListing(listing, d);
-    d->SetValue(2.0 / 3);
-    d->Refresh();
-    auto* decimals = static_cast<TEEEIntFeld*>(rows[9]);
+    d->Model().SetValue(2.0 / 3);
+    d->Model().Refresh();
+    auto* decimals = qobject_cast<TEEEIntFeld*>(RowByCaption(*listing, "Nachkommastellen"));
     QCOMPARE(decimals->Edit->text(), QString("2"));
     decimals->Edit->setFocus();
     decimals->Edit->selectAll();
     QTest::keyClicks(decimals->Edit, "3");
     QTest::keyClick(decimals->Edit, Qt::Key_Return);
-    QCOMPARE(d->Decimals(), 3);
+    QCOMPARE(d->Model().Decimals(), 3);
     QCOMPARE(d->ValueLabel()->text(), QString("0.666"));
-    auto* unit = static_cast<TEEEZeichenUAuswahl*>(rows[4]);
+    auto* unit = qobject_cast<TEEEZeichenUAuswahl*>(RowByCaption(*listing, "Einheit"));
     QTest::mouseClick(unit->Check, Qt::LeftButton);
-    QVERIFY(d->ShowUnit());
+    QVERIFY(d->Model().ShowUnit());
 
     // A language change rebuilds the same rows with the new texts.
     TLangTexts::SetCurrent(TLangCode::En);
     const auto german = qScopeGuard([] { TLangTexts::SetCurrent(TLangCode::De); });
     TPXNumericDisp::BuildListing();
     QCOMPARE(d->GetListing(), listing);
-    QCOMPARE(listing->Rows.size(), size_t(19));
+    QCOMPARE(listing->Rows.size(), rowCount);
     QCOMPARE(title->Title, QString("Numeric Display"));
+    QVERIFY(RowByCaption(*listing, "Decimal digits"));
 }
 
 // Every row of the display's listing, worked with mouse and keys, reaches it.
 void TestPXNumericDisp::panelEditsTheDisplay_data()
 {
     AddPanelEditColumns();
-
-    QTest::newRow("name") << 3 << "edit"
-                          << "Level"
-                          << "name"
-                          << "Level";
-    QTest::newRow("show name") << 3 << "check"
-                               << ""
-                               << "showName"
-                               << "1";
-    QTest::newRow("input formula") << 4 << "edit"
-                                   << "#5+1"
-                                   << "source"
-                                   << "#5+1";
-    QTest::newRow("show formula") << 4 << "check"
-                                  << ""
-                                  << "showSource"
-                                  << "1";
-    QTest::newRow("unit") << 5 << "edit"
-                          << "bar"
-                          << "unit"
-                          << "bar";
-    QTest::newRow("show unit") << 5 << "check"
-                               << ""
-                               << "showUnit"
-                               << "1";
-    QTest::newRow("top") << 7 << "edit2"
-                         << "77"
-                         << "top"
-                         << "77";
-    QTest::newRow("width") << 8 << "edit1"
-                           << "260"
-                           << "width"
-                           << "260";
-    QTest::newRow("decimals") << 10 << "edit"
-                              << "4"
-                              << "decimals"
-                              << "4";
-    QTest::newRow("fixed decimals") << 11 << "check"
-                                    << ""
-                                    << "fixedDecimals"
-                                    << "1";
-    QTest::newRow("font face") << 13 << "face"
-                               << "DejaVu Serif"
-                               << "fontFace"
-                               << "DejaVu Serif";
-    QTest::newRow("font size") << 13 << "size"
-                               << "20"
-                               << "fontSize"
-                               << "20";
-    QTest::newRow("background") << 14 << "edit"
-                                << "$C0FFC0"
-                                << "back"
-                                << "c0ffc0";
-    QTest::newRow("frame colour") << 15 << "edit"
-                                  << "$000080"
-                                  << "frame"
-                                  << "80";
-    QTest::newRow("frame width") << 16 << "edit"
-                                 << "2"
-                                 << "frameWidth"
-                                 << "2";
+    const auto row = [](const char* name, const char* caption, const char* control,
+                        const char* typed, const char* key, const QByteArray& expected) {
+        QTest::newRow(name) << QString(caption) << QString(control) << QString(typed)
+                            << QString(key) << QString::fromUtf8(expected);
+    };
+    row("name", "Name", "edit", "Level", "denom", "\"Level\"");
+    row("show name", "Name", "check", "", "showName", "true");
+    row("input formula", "Eingang", "edit", "#5+1", "source", "\"#5+1\"");
+    row("show formula", "Eingang", "check", "", "showSource", "true");
+    row("unit", "Einheit", "edit", "bar", "unit", "\"bar\"");
+    row("show unit", "Einheit", "check", "", "showUnit", "true");
+    row("top", "Position", "edit2", "77", "position", "x=0 y=77");
+    row("width", "Abmaße", "edit1", "260", "size", "x=260 y=50");
+    row("decimals", "Nachkommastellen", "edit", "4", "decimal", "4");
+    row("fixed decimals", "Feste Kommastellen", "check", "", "fixedDecimal", "true");
+    row("font face", "Schriftart", "face", "DejaVu Serif", "font",
+        "name=\"DejaVu Serif\" size=16 color=$20000000");
+    // The face field shows the face "default" stands for, and a size typed
+    // beside it stores that face.
+    const QByteArray face = QFont().family().toUtf8();
+    row("font size", "Schriftart", "size", "20", "font",
+        "name=\"" + face + "\" size=20 color=$20000000");
+    row("background", "Hintergrundfarbe", "edit", "$C0FFC0", "bckGndColor", "$00C0FFC0");
+    row("frame colour", "Rahmenfarbe", "edit", "$000080", "frameColor", "$00000080");
+    row("frame width", "Rahmenbreite", "edit", "2", "framewidth", "2");
 }
 
 void TestPXNumericDisp::panelEditsTheDisplay()
 {
     QFETCH(QString, expected);
-
     TPanelStage stage;
     TPXNumericDisp* d = NewDisplay();
-    using D = TPXNumericDisp;
-    TPropertyReaders<D> own = CaptionReaders<D>();
-    own.insert({
-        {"decimals",
-         [](D& e) {
-             return QString::number(e.Decimals());
-         }},
-        {"fixedDecimals",
-         [](D& e) {
-             return FlagText(e.FixedDecimals());
-         }},
-    });
-    QCOMPARE(PanelEditRow(*d, own), expected);
+    QCOMPARE(PanelEditRow(*d), expected);
 }
 
 void TestPXNumericDisp::screenshot()
 {
     TPXNumericDisp* d = NewDisplay("#5");
-    d->SetName("Tank");
-    d->SetShowName(true);
-    d->SetShowSource(true);
-    d->SetUnitText("cm");
-    d->SetShowUnit(true);
-    d->SetFixedDecimals(true);
-    d->SetWidth(260);
-    d->SetValue(12.345);
-    d->Refresh();
+    d->Model().SetName("Tank");
+    d->Model().SetShowName(true);
+    d->Model().SetShowSource(true);
+    d->Model().SetUnitText("cm");
+    d->Model().SetShowUnit(true);
+    d->Model().SetFixedDecimals(true);
+    d->Model().SetWidth(260);
+    d->Model().SetValue(12.345);
+    d->Model().Refresh();
     const QImage image = d->grab().toImage();
     // The frame band and the background.
     QCOMPARE(image.pixelColor(2, 2), QColor(192, 192, 192));

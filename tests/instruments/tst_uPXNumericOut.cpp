@@ -4,27 +4,27 @@
 
 #include "formula/ULexer.h"
 #include "instruments/uPXNumericOut.h"
-#include "persistence/uFileLoader.h"
+#include "models/uNumericOutModel.h"
+#include "models/uProjectModel.h"
 #include "ports/uPorts.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
-#include "shell/widgets/uSendAnim.h"
+#include "uikit/uSendAnim.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace {
+
+using O = TNumericOutModel;
 
 // The colour of the newest send indicator's bar, as painted on the control.
 QColor IndicatorColor(QWidget& control)
@@ -55,34 +55,39 @@ private slots:
     void defaults();
     void typingAndEnter_data();
     void typingAndEnter();
+    void editFieldFollowsTheModel();
     void buttonClickSends();
-    void notConnected();
-    void invalidOutputFormula();
-    void filteredChannelIsNotSent();
-    void overlongFrameIsRejected();
+    void outcomeShowsOnTheIndicator_data();
+    void outcomeShowsOnTheIndicator();
     void layout();
+    void fontChangeMeasuresTheUnitAgain();
     void areaScale_data();
     void areaScale();
     void buttonGlyph();
-    void fileSetRoundTrip();
+    void loadedOutputShowsItsValues();
+    void pasteShowsTheTypedNumber();
     void panelEditsTheOutput_data();
     void panelEditsTheOutput();
     void screenshot();
 
 private:
-    TPXNumericOut* NewOutput(const QString& source);
+    // A new output on the sheet, not yet bound.
+    TPXNumericOut* NewOutput();
+    // An output with its formula bound, the table connected.
+    TPXNumericOut* BoundOutput(const QString& source);
 };
 
 void TestPXNumericOut::initTestCase()
 {
     InitOperators();
     InitFunctions();
-    TPXNumericOut::BuildFileSet();
 }
 
 void TestPXNumericOut::init()
 {
     Start(500, 300, true);
+    // The table sends through the port list, where the recording port is.
+    QVERIFY(LinkPortsTo(*Terminal));
 }
 
 void TestPXNumericOut::cleanup()
@@ -90,28 +95,38 @@ void TestPXNumericOut::cleanup()
     Stop();
 }
 
-// An output with its formula bound, the table connected.
-TPXNumericOut* TestPXNumericOut::NewOutput(const QString& source)
+TPXNumericOut* TestPXNumericOut::NewOutput()
 {
-    auto* o = static_cast<TPXNumericOut*>(CreateNumericOut(Sheet.get()));
-    o->SetSource(source);
-    BindAll();
+    return new TPXNumericOut(Sheet.get());
+}
+
+TPXNumericOut* TestPXNumericOut::BoundOutput(const QString& source)
+{
+    TPXNumericOut* o = NewOutput();
+    o->Model().SetSource(source);
+    MainProject().BindAll();
     Terminal->Connect();
     return o;
 }
 
 void TestPXNumericOut::defaults()
 {
-    auto* o = static_cast<TPXNumericOut*>(CreateNumericOut(Sheet.get()));
-    QCOMPARE(o->TypeCode, int32_t(tcNumericOut));
-    QCOMPARE(o->IoKind, int32_t(ioOut));
-    QVERIFY(!o->RefreshByTimer);
-    QCOMPARE(o->size(), QSize(200, 40));
-    QCOMPARE(o->GetBackColor(), TColor(0x00F0F0F0));
-    QCOMPARE(o->EditText(), QString("0"));
+    TPXNumericOut* o = NewOutput();
+    QVERIFY(Sheet->Model().Holds(&o->Model()));
+    QVERIFY(ViewOf(&o->Model()) == o);
+    QCOMPARE(o->Model().FileSet, MainProject().KindSet("PXNumericOut"));
+    QCOMPARE(o->geometry(), QRect(0, 0, 200, 40));
+    QCOMPARE(o->Frame->BrushColor, TColor(0x00F0F0F0));
+    QCOMPARE(o->Edit()->text(), QString("0"));
     QCOMPARE(o->Edit()->font().pointSize(), 9);
-    QCOMPARE(o->FileSet, TPXNumericOut::KindFileSet());
-    QVERIFY(CreateNumericOut(nullptr) == nullptr);
+    QCOMPARE(o->Edit()->palette().color(QPalette::Text), QColor(Qt::black));
+    QVERIFY(o->CaptionLabel()->text().isEmpty());
+    QVERIFY(o->UnitLabel()->text().isEmpty());
+
+    // Without a sheet the widget keeps its own model, which has no way out.
+    TPXNumericOut loose(nullptr);
+    QVERIFY(!loose.Model().Sheet());
+    QCOMPARE(loose.Send(), int(TAnim::NotSent));
 }
 
 void TestPXNumericOut::typingAndEnter_data()
@@ -149,14 +164,16 @@ void TestPXNumericOut::typingAndEnter()
     QFETCH(QString, frame);
     QFETCH(QColor, indicator);
 
-    TPXNumericOut* o = NewOutput("#5");
-    QCOMPARE(o->OutChannel, 5);
-    o->SetIntOnly(intOnly);
+    TPXNumericOut* o = BoundOutput("#5");
+    QCOMPARE(o->Model().OutChannel, 5);
+    o->Model().SetIntOnly(intOnly);
     QLineEdit* edit = o->Edit();
     // Shortcuts pass the filter: select all, then type over it.
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), text);
+    // What was typed is the model's: a send and a save read it there.
+    QCOMPARE(o->Model().EditText(), text);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), text); // Enter itself adds nothing
     QCOMPARE(Port->Sent, frame.isEmpty() ? QStringList() : QStringList{frame});
@@ -166,15 +183,33 @@ void TestPXNumericOut::typingAndEnter()
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), text.chopped(1));
+    QCOMPARE(o->Model().EditText(), text.chopped(1));
+}
+
+// A load, a paste or the model's setter give the field its text; the cursor
+// stays where the user left it when the text is the same.
+void TestPXNumericOut::editFieldFollowsTheModel()
+{
+    TPXNumericOut* o = NewOutput();
+    o->Model().SetEditText("-17,25");
+    QCOMPARE(o->Edit()->text(), QString("-17,25"));
+    o->Edit()->setCursorPosition(2);
+    o->Model().SetEditText("-17,25");
+    QCOMPARE(o->Edit()->cursorPosition(), 2);
+    // Integers only governs what can be typed, not a text already there.
+    o->Model().SetIntOnly(true);
+    QCOMPARE(o->Edit()->text(), QString("-17,25"));
 }
 
 void TestPXNumericOut::buttonClickSends()
 {
-    TPXNumericOut* o = NewOutput("#12");
-    o->SetEditText("7,5");
+    TPXNumericOut* o = BoundOutput("#12");
+    o->Model().SetEditText("7,5");
     QTest::mouseClick(o->SendButton(), Qt::LeftButton);
     QCOMPARE(Port->Sent, QStringList{"#12F7,5;"});
     QCOMPARE(IndicatorColor(*o), Green);
+    // The edit field keeps the focus for the next number.
+    QCOMPARE(o->SendButton()->focusPolicy(), Qt::NoFocus);
     // The indicator runs six steps, then goes away.
     TAnim* anim = o->findChild<TAnim*>();
     QVERIFY(anim);
@@ -185,68 +220,74 @@ void TestPXNumericOut::buttonClickSends()
     QCOMPARE(anim->Bar()->height(), TPXNumericOut::IndicatorHeight);
 }
 
-void TestPXNumericOut::notConnected()
+// Every outcome of a send shows in its colour; what the model decides about
+// the frame is its own test's business.
+void TestPXNumericOut::outcomeShowsOnTheIndicator_data()
 {
-    TPXNumericOut* o = NewOutput("#5");
-    Terminal->Disconnect();
-    o->SetEditText("3");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QColor>("indicator");
+    QTest::newRow("sent") << "#5"
+                          << "3"
+                          << "" << int(TAnim::Sent) << Green;
+    QTest::newRow("not connected") << "#5"
+                                   << "3"
+                                   << "disconnected" << int(TAnim::NotSent) << Yellow;
+    QTest::newRow("no port admits the channel") << "#60"
+                                                << "3"
+                                                << "filtered" << int(TAnim::NotSent) << Yellow;
+    QTest::newRow("computed output formula") << "#5+1"
+                                             << "3"
+                                             << "" << int(TAnim::Rejected) << Red;
+    QTest::newRow("frame too long") << "#5" << QString(300, '0') + "1"
+                                    << "" << int(TAnim::Rejected) << Red;
+}
+
+void TestPXNumericOut::outcomeShowsOnTheIndicator()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, text);
+    QFETCH(QString, situation);
+    QFETCH(int, kind);
+    QFETCH(QColor, indicator);
+
+    if (situation == "filtered") {
+        Port->filterActive = true;
+        Port->FilterLow = 100;
+        Port->FilterHigh = 200;
+    }
+    TPXNumericOut* o = BoundOutput(source);
+    if (situation == "disconnected")
+        Terminal->Disconnect();
+    o->Model().SetEditText(text);
+    QCOMPARE(o->Send(), kind);
+    QCOMPARE(IndicatorColor(*o), indicator);
+    // Enter ends the same way.
     QTest::keyClick(o->Edit(), Qt::Key_Enter);
-    QVERIFY(Port->Sent.isEmpty());
-    QCOMPARE(IndicatorColor(*o), Yellow);
-}
-
-void TestPXNumericOut::invalidOutputFormula()
-{
-    TPXNumericOut* o = NewOutput("#5+1");
-    QVERIFY(!o->FormulaOk);
-    o->SetEditText("3");
-    QCOMPARE(o->Send(), int(TAnim::Rejected));
-    QTest::keyClick(o->Edit(), Qt::Key_Return);
-    QVERIFY(Port->Sent.isEmpty());
-    QCOMPARE(IndicatorColor(*o), Red);
-}
-
-void TestPXNumericOut::filteredChannelIsNotSent()
-{
-    Port->filterActive = true;
-    Port->FilterLow = 100;
-    Port->FilterHigh = 200;
-    TPXNumericOut* o = NewOutput("#60");
-    QCOMPARE(o->Send(), int(TAnim::NotSent));
-    QVERIFY(Port->Sent.isEmpty());
-    QCOMPARE(IndicatorColor(*o), Yellow);
-}
-
-void TestPXNumericOut::overlongFrameIsRejected()
-{
-    TPXNumericOut* o = NewOutput("#5");
-    // A valid number, but its frame would pass the protocol's 255 characters.
-    o->SetEditText(QString(300, '0') + "1");
-    QCOMPARE(o->Send(), int(TAnim::Rejected));
-    QVERIFY(Port->Sent.isEmpty());
-    // The longest frame that fits still goes out.
-    const QString longest = QString(255 - 5, '0') + "1";
-    o->SetEditText(longest);
-    QCOMPARE(o->Send(), int(TAnim::Sent));
-    QCOMPARE(Port->Sent, QStringList{"#5F" + longest + ";"});
-    QCOMPARE(Port->Sent.front().size(), 255);
+    QCOMPARE(IndicatorColor(*o), indicator);
+    const QStringList sent = kind == TAnim::Sent ? QStringList{"#5F3;", "#5F3;"} : QStringList();
+    QCOMPARE(Port->Sent, sent);
 }
 
 void TestPXNumericOut::layout()
 {
-    auto* o = static_cast<TPXNumericOut*>(CreateNumericOut(Sheet.get()));
+    TPXNumericOut* o = NewOutput();
+    O& m = o->Model();
     // f = 6, W = 200, H = 40; no caption, no unit.
     QCOMPARE(o->SendButton()->geometry(), QRect(166, 6, 28, 28));
     QCOMPARE(o->Edit()->geometry(), QRect(6, 6, 160, 28));
     QCOMPARE(o->ButtonGlyph().size(), QSize(24, 24));
 
-    o->SetName("N");
-    o->SetShowName(true);
-    o->SetUnitText("mV");
-    o->SetShowUnit(true);
+    m.SetName("N");
+    m.SetShowName(true);
+    m.SetUnitText("mV");
+    m.SetShowUnit(true);
     const int w = QFontMetrics(o->CaptionLabel()->font()).horizontalAdvance("N=");
     const int u = QFontMetrics(o->UnitLabel()->font()).horizontalAdvance("mV");
     QCOMPARE(o->UnitWidth(), u);
+    QCOMPARE(o->CaptionLabel()->text(), QString("N="));
     QCOMPARE(o->UnitLabel()->text(), QString("mV"));
     QCOMPARE(o->CaptionLabel()->geometry(), QRect(9, 9, w, 25));
     const int unitLeft = 200 - 6 - u - 28 - 3;
@@ -254,17 +295,44 @@ void TestPXNumericOut::layout()
     const int editLeft = 9 + w + 5;
     QCOMPARE(o->Edit()->geometry(), QRect(editLeft, 6, unitLeft - editLeft - 5, 28));
 
-    o->SetShowUnit(false);
+    m.SetShowUnit(false);
     QCOMPARE(o->UnitWidth(), 0);
     QVERIFY(o->UnitLabel()->text().isEmpty());
+    QCOMPARE(o->Edit()->geometry(), QRect(editLeft, 6, 166 - editLeft, 28));
+
+    // A thinner frame gives the parts the room.
+    m.SetFrameWidth(2);
+    QCOMPARE(o->SendButton()->geometry(), QRect(162, 2, 36, 36));
+    QCOMPARE(o->ButtonGlyph().size(), QSize(32, 32));
+    m.SetFrameWidth(6);
 
     // Too narrow for the field: its width stays 0.
-    o->SetWidth(40);
+    m.SetWidth(40);
+    QCOMPARE(o->width(), 40);
     QCOMPARE(o->Edit()->width(), 0);
     // Taller: the button stays square and its glyph follows.
-    o->SetHeight(60);
+    m.SetHeight(60);
     QCOMPARE(o->SendButton()->size(), QSize(48, 48));
     QCOMPARE(o->ButtonGlyph().size(), QSize(44, 44));
+}
+
+void TestPXNumericOut::fontChangeMeasuresTheUnitAgain()
+{
+    TPXNumericOut* o = NewOutput();
+    O& m = o->Model();
+    m.SetUnitText("rpm");
+    m.SetShowUnit(true);
+    const int small = o->UnitWidth();
+    TFontSpec font = m.Font();
+    font.Size = 20;
+    font.Color = 0x000000FF; // red
+    m.SetFont(font);
+    QCOMPARE(o->Edit()->font().pointSize(), 20);
+    QCOMPARE(o->UnitLabel()->font().pointSize(), 20);
+    QCOMPARE(o->UnitLabel()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(o->UnitWidth(), QFontMetrics(o->UnitLabel()->font()).horizontalAdvance("rpm"));
+    QVERIFY(o->UnitWidth() > small);
+    QCOMPARE(o->UnitLabel()->width(), o->UnitWidth());
 }
 
 void TestPXNumericOut::areaScale_data()
@@ -314,7 +382,7 @@ void TestPXNumericOut::areaScale()
 
 void TestPXNumericOut::buttonGlyph()
 {
-    auto* o = static_cast<TPXNumericOut*>(CreateNumericOut(Sheet.get()));
+    TPXNumericOut* o = NewOutput();
     const QImage glyph = o->ButtonGlyph();
     QCOMPARE(glyph.size(), QSize(24, 24));
     // The key colour around the arrow is transparent; the arrow is not.
@@ -328,148 +396,129 @@ void TestPXNumericOut::buttonGlyph()
     QVERIFY(!o->SendButton()->icon().isNull());
 }
 
-void TestPXNumericOut::fileSetRoundTrip()
+// A project read from a file shows each output with the values it saved; the
+// file's keys and their order are the model's test.
+void TestPXNumericOut::loadedOutputShowsItsValues()
 {
-    TFLSetOf<TPXElement>* set = TPXNumericOut::KindFileSet();
-    QVERIFY(set);
-    auto* o = static_cast<TPXNumericOut*>(CreateNumericOut(Sheet.get()));
-    o->SetName("Setpoint");
-    o->SetSource("#9");
-    o->SetUnitText("rpm");
-    o->setGeometry(12, 34, 220, 44);
-    o->SetShowSource(true);
-    o->SetShowUnit(true);
-    o->SetIntOnly(true);
-    TFontSpec font = o->Font();
+    TProjectModel& project = MainProject();
+    O& m = NewOutput()->Model();
+    m.SetName("Setpoint");
+    m.SetSource("#9");
+    m.SetUnitText("rpm");
+    m.SetLeft(12);
+    m.SetTop(34);
+    m.SetWidth(220);
+    m.SetHeight(44);
+    m.SetShowSource(true);
+    m.SetShowUnit(true);
+    m.SetIntOnly(true);
+    TFontSpec font = m.Font();
     font.Size = 11;
     font.Italic = true;
-    o->SetFont(font);
-    o->SetBackColor(0x00C0FFC0);
-    o->SetFrameColor(0x00000080);
-    o->SetFrameWidth(3);
-    o->SetEditText("1500");
+    m.SetFont(font);
+    m.SetBackColor(0x00C0FFC0);
+    m.SetFrameColor(0x00000080);
+    m.SetFrameWidth(3);
+    m.SetEditText("1500");
 
-    TSheetFile file(*Sheet);
-    QVERIFY(file.Save());
-    const QStringList& lines = file.Lines;
-    const QStringList& keys = file.Keys;
-    QCOMPARE(lines.value(0), QString("PXNUMERICOUT"));
-    QCOMPARE(keys, (QStringList{"denom", "source", "unit", "position", "size", "showName",
-                                "showSource", "showUnit", "intOnly", "font", "bckGndColor",
-                                "frameColor", "framewidth", "edittext"}));
+    QBuffer file;
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(project.SaveToDevice(file));
+    file.close();
+    Sheet->ClearInstruments();
+    QVERIFY(Sheet->Instruments().empty());
+    project.FirstSheetFresh = true;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    project.LoadFromDevice(file);
 
-    delete o;
-    QVERIFY(file.Load());
-    QCOMPARE(Sheet->Instruments.size(), size_t(1));
-    auto* copy = dynamic_cast<TPXNumericOut*>(Sheet->Instruments.front());
+    QCOMPARE(Sheet->Instruments().size(), size_t(1));
+    auto* copy = dynamic_cast<TPXNumericOut*>(Sheet->Instruments().front());
     QVERIFY(copy);
-    QCOMPARE(copy->Name(), QString("Setpoint"));
-    QCOMPARE(copy->Source(), QString("#9"));
-    QCOMPARE(copy->UnitText(), QString("rpm"));
     QCOMPARE(copy->geometry(), QRect(12, 34, 220, 44));
-    QVERIFY(!copy->ShowName());
-    QVERIFY(copy->ShowSource());
-    QVERIFY(copy->ShowUnit());
-    QVERIFY(copy->IntOnly());
-    QCOMPARE(copy->Font(), font);
+    QCOMPARE(copy->Model().EditText(), QString("1500"));
+    QCOMPARE(copy->Edit()->text(), QString("1500"));
     QVERIFY(copy->Edit()->font().italic());
-    QCOMPARE(copy->GetBackColor(), TColor(0x00C0FFC0));
-    QCOMPARE(copy->FrameColor, TColor(0x00000080));
-    QCOMPARE(copy->FrameWidth, 3);
-    QCOMPARE(copy->EditText(), QString("1500"));
+    QCOMPARE(copy->Edit()->font().pointSize(), 11);
+    QCOMPARE(copy->Frame->BrushColor, TColor(0x00C0FFC0));
+    QCOMPARE(copy->Frame->PenColor, TColor(0x00000080));
+    QCOMPARE(copy->Frame->PenWidth, 3);
     QCOMPARE(copy->CaptionLabel()->text(), QString("#9="));
     QCOMPARE(copy->UnitLabel()->text(), QString("rpm"));
+    // Integers only came back: a separator cannot be typed.
+    QTest::keyClick(copy->Edit(), Qt::Key_End);
+    QTest::keyClicks(copy->Edit(), ",5");
+    QCOMPARE(copy->Edit()->text(), QString("15005"));
+}
+
+void TestPXNumericOut::pasteShowsTheTypedNumber()
+{
+    TPXNumericOut* o = NewOutput();
+    o->Model().SetUnitText("Hz");
+    o->Model().SetShowUnit(true);
+    o->Model().SetLeft(80);
+    QTest::keyClick(o->Edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(o->Edit(), "-25");
+
+    auto* copy = dynamic_cast<TPXNumericOut*>(o->Duplicate());
+    QVERIFY(copy);
+    QVERIFY(copy != o);
+    QCOMPARE(copy->pos(), QPoint(0, 0));
+    QCOMPARE(copy->Edit()->text(), QString("-25"));
+    QCOMPARE(copy->UnitLabel()->text(), QString("Hz"));
+    // Each keeps its own number from then on.
+    QTest::keyClick(copy->Edit(), Qt::Key_Backspace);
+    QCOMPARE(copy->Model().EditText(), QString("-2"));
+    QCOMPARE(o->Model().EditText(), QString("-25"));
 }
 
 // Every row of the output's listing, worked with mouse and keys, reaches it.
 void TestPXNumericOut::panelEditsTheOutput_data()
 {
     AddPanelEditColumns();
-
-    QTest::newRow("name") << 3 << "edit"
-                          << "Setpoint"
-                          << "name"
-                          << "Setpoint";
-    QTest::newRow("show name") << 3 << "check"
-                               << ""
-                               << "showName"
-                               << "1";
-    QTest::newRow("output formula") << 4 << "edit"
-                                    << "#9"
-                                    << "source"
-                                    << "#9";
-    QTest::newRow("show formula") << 4 << "check"
-                                  << ""
-                                  << "showSource"
-                                  << "1";
-    QTest::newRow("unit") << 5 << "edit"
-                          << "rpm"
-                          << "unit"
-                          << "rpm";
-    QTest::newRow("show unit") << 5 << "check"
-                               << ""
-                               << "showUnit"
-                               << "1";
-    QTest::newRow("left") << 7 << "edit1"
-                          << "150"
-                          << "left"
-                          << "150";
-    QTest::newRow("height") << 8 << "edit2"
-                            << "80"
-                            << "height"
-                            << "80";
-    QTest::newRow("integers only") << 10 << "check"
-                                   << ""
-                                   << "intOnly"
-                                   << "1";
-    QTest::newRow("font face") << 12 << "face"
-                               << "DejaVu Serif"
-                               << "fontFace"
-                               << "DejaVu Serif";
-    QTest::newRow("font size") << 12 << "size"
-                               << "13"
-                               << "fontSize"
-                               << "13";
-    QTest::newRow("background") << 13 << "edit"
-                                << "$FFFFC0"
-                                << "back"
-                                << "ffffc0";
-    QTest::newRow("frame colour") << 14 << "edit"
-                                  << "$008000"
-                                  << "frame"
-                                  << "8000";
-    QTest::newRow("frame width") << 15 << "edit"
-                                 << "4"
-                                 << "frameWidth"
-                                 << "4";
+    const auto row = [](const char* name, const char* caption, const char* control,
+                        const char* typed, const char* key, const char* expected) {
+        QTest::newRow(name) << caption << control << typed << key << expected;
+    };
+    row("name", "Name", "edit", "Setpoint", "denom", "\"Setpoint\"");
+    row("show name", "Name", "check", "", "showName", "true");
+    row("output formula", "Ausgang", "edit", "#9", "source", "\"#9\"");
+    row("show formula", "Ausgang", "check", "", "showSource", "true");
+    row("unit", "Einheit", "edit", "rpm", "unit", "\"rpm\"");
+    row("show unit", "Einheit", "check", "", "showUnit", "true");
+    row("left", "Position", "edit1", "150", "position", "x=150 y=0");
+    row("height", "Abmaße", "edit2", "80", "size", "x=200 y=80");
+    row("integers only", "Nur Ganzzahlen", "check", "", "intOnly", "true");
+    row("font face", "Schriftart", "face", "DejaVu Serif", "font",
+        "name=\"DejaVu Serif\" size=9 color=$20000000");
+    // The row hands the face it shows back: the application's font for "default".
+    QTest::newRow("font size")
+        << "Schriftart"
+        << "size"
+        << "13"
+        << "font" << QString("name=\"%1\" size=13 color=$20000000").arg(QFont().family());
+    row("background", "Hintergrundfarbe", "edit", "$FFFFC0", "bckGndColor", "$00FFFFC0");
+    row("frame colour", "Rahmenfarbe", "edit", "$008000", "frameColor", "$00008000");
+    row("frame width", "Rahmenbreite", "edit", "4", "framewidth", "4");
 }
 
 void TestPXNumericOut::panelEditsTheOutput()
 {
     QFETCH(QString, expected);
-
     TPanelStage stage;
-    TPXNumericOut* o = NewOutput("#5");
-    using O = TPXNumericOut;
-    TPropertyReaders<O> own = CaptionReaders<O>();
-    own.insert({
-        {"intOnly",
-         [](O& e) {
-             return FlagText(e.IntOnly());
-         }},
-    });
-    QCOMPARE(PanelEditRow(*o, own), expected);
+    TPXNumericOut* o = NewOutput();
+    QCOMPARE(PanelEditRow(*o), expected);
 }
 
 void TestPXNumericOut::screenshot()
 {
-    TPXNumericOut* o = NewOutput("#5");
-    o->SetName("Set");
-    o->SetShowName(true);
-    o->SetShowSource(true);
-    o->SetUnitText("V");
-    o->SetShowUnit(true);
-    o->SetEditText("12,3");
+    TPXNumericOut* o = BoundOutput("#5");
+    O& m = o->Model();
+    m.SetName("Set");
+    m.SetShowName(true);
+    m.SetShowSource(true);
+    m.SetUnitText("V");
+    m.SetShowUnit(true);
+    m.SetEditText("12,3");
     const QString dir = QString(PLEXATO_BINARY_DIR) + "/shots";
     QVERIFY(QDir().mkpath(dir));
     QVERIFY(o->grab().save(dir + "/numeric_output.png"));

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "ports/uPorts.h"
+#include "protocol/uTerminal.h"
 
 #include <QtTest>
 #include <atomic>
@@ -78,6 +79,13 @@ private slots:
     void deletePort();
     void skipControlChar();
     void sendFromSeveralThreads();
+    void linkedTableConnects_data();
+    void linkedTableConnects();
+    void linkedTableSendsThroughFilters();
+    void linkedTableEndsOnFailure();
+    void linkOnlyWhileDisconnected();
+    void portFilterAppliesToItsFrames_data();
+    void portFilterAppliesToItsFrames();
 
 private:
     QStringList Log;
@@ -329,6 +337,139 @@ void TestPorts::sendFromSeveralThreads()
     QCOMPARE(b.Sent.size(), PerThread);
     QVERIFY(
         std::all_of(b.Sent.begin(), b.Sent.end(), [](const QString& f) { return f == "#100F1;"; }));
+}
+
+void TestPorts::linkedTableConnects_data()
+{
+    QTest::addColumn<bool>("bOpens");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<TPortMark>>("marks"); // of a, b, c after connecting
+    QTest::newRow("all open") << true << QStringList{"a connect", "b connect", "c connect",
+                                                     "a start",   "b start",   "c start"}
+                              << QList<TPortMark>{TPortMark::Hidden, TPortMark::Hidden,
+                                                  TPortMark::Hidden};
+    QTest::newRow("second fails") << false
+                                  << QStringList{"a connect",    "b connect",    "c connect",
+                                                 "a disconnect", "b disconnect", "c disconnect"}
+                                  << QList<TPortMark>{TPortMark::Ok, TPortMark::Failed,
+                                                      TPortMark::Ok};
+}
+
+void TestPorts::linkedTableConnects()
+{
+    QFETCH(bool, bOpens);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<TPortMark>, marks);
+    TTerminal table;
+    QVERIFY(LinkPortsTo(table));
+    TFakePort& a = Add(Log, "a");
+    TFakePort& b = Add(Log, "b", bOpens);
+    TFakePort& c = Add(Log, "c");
+    for (TFakePort* p : {&a, &c})
+        TPXPort::ShowStatus(*p, false); // marks of an earlier attempt
+    table.Connect();
+    QCOMPARE(table.IsConnected(), bOpens);
+    QCOMPARE(Log, steps);
+    QCOMPARE((QList<TPortMark>{a.Mark(), b.Mark(), c.Mark()}), marks);
+    for (TFakePort* p : {&a, &b, &c})
+        QCOMPARE(bool(p->Connected), bOpens);
+
+    Log.clear();
+    table.Disconnect();
+    const QStringList closed{"a disconnect", "b disconnect", "c disconnect"};
+    QCOMPARE(Log, bOpens ? closed : QStringList());
+    for (TFakePort* p : {&a, &b, &c})
+        QVERIFY(!p->Connected);
+}
+
+void TestPorts::linkedTableSendsThroughFilters()
+{
+    TTerminal table;
+    QVERIFY(LinkPortsTo(table));
+    TFakePort& a = Add(Log, "a");
+    TFakePort& b = Add(Log, "b");
+    a.filterActive = b.filterActive = true;
+    a.FilterLow = 100;
+    a.FilterHigh = 200;
+    b.FilterLow = 300;
+    b.FilterHigh = 400;
+    QVERIFY(!table.SendFrame(150, "#150F1;")); // not connected
+    table.Connect();
+    QVERIFY(table.SendFrame(150, "#150F2;"));
+    QVERIFY(!table.SendFrame(250, "#250F3;"));
+    QVERIFY(table.SendFrameNoLock(20, "#20F4;"));
+    QVERIFY(table.SendFrameNoLock(300, "#300F5;"));
+    table.Disconnect();
+    QVERIFY(!table.SendFrame(20, "#20F6;"));
+    QCOMPARE(a.Sent, (QStringList{"#150F2;", "#20F4;"}));
+    QCOMPARE(b.Sent, (QStringList{"#20F4;", "#300F5;"}));
+}
+
+void TestPorts::linkedTableEndsOnFailure()
+{
+    TTerminal table;
+    QVERIFY(LinkPortsTo(table));
+    Add(Log, "a");
+    TFakePort& b = Add(Log, "b");
+    Add(Log, "c");
+    table.Connect();
+    Log.clear();
+    table.ConnectionLoopStep();
+    QVERIFY(table.IsConnected());
+    QCOMPARE(Log, (QStringList{"a failed?", "b failed?", "c failed?"}));
+    Log.clear();
+    b.Broken = true;
+    table.ConnectionLoopStep();
+    QVERIFY(!table.IsConnected());
+    QCOMPARE(Log, (QStringList{"a failed?", "b failed?", "a disconnect", "b disconnect",
+                               "c disconnect"}));
+}
+
+void TestPorts::linkOnlyWhileDisconnected()
+{
+    TTerminal table;
+    // Before the link the table has no ports, whatever the list holds.
+    Add(Log, "a");
+    table.Connect();
+    QVERIFY(table.IsConnected());
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
+    QVERIFY(!LinkPortsTo(table));
+    table.Disconnect();
+    QVERIFY(Log.isEmpty());
+
+    QVERIFY(LinkPortsTo(table));
+    table.Connect();
+    QVERIFY(table.SendFrame(5, "#5F1;"));
+    table.Disconnect();
+    QCOMPARE(Log, (QStringList{"a connect", "a start", "a disconnect"}));
+}
+
+void TestPorts::portFilterAppliesToItsFrames_data()
+{
+    QTest::addColumn<bool>("filterOn");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("stored");
+    // Filter bounds 100..200.
+    QTest::newRow("inside") << true << 150 << true;
+    QTest::newRow("on the upper bound") << true << 200 << true;
+    QTest::newRow("above") << true << 201 << false;
+    QTest::newRow("below, not broadcast") << true << 50 << false;
+    QTest::newRow("broadcast") << true << 49 << true;
+    QTest::newRow("filter off") << false << 201 << true;
+}
+
+void TestPorts::portFilterAppliesToItsFrames()
+{
+    QFETCH(bool, filterOn);
+    QFETCH(int, channel);
+    QFETCH(bool, stored);
+    TTerminal table;
+    TFakePort port(Log, "a", true);
+    port.filterActive = filterOn;
+    port.FilterLow = 100;
+    port.FilterHigh = 200;
+    table.DecodeFrame("#" + std::to_string(channel) + "F7;", &port, true);
+    QCOMPARE(table.Kanal(channel).Value.load(), stored ? 7.0 : 0.0);
 }
 
 PLEXATO_TEST_CLASS(TestPorts)

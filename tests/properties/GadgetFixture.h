@@ -7,7 +7,7 @@
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
 #include "properties/uPropertyRows.h"
-#include "shell/uLangStrings.h"
+#include "uikit/uLangStrings.h"
 
 #include <QDialog>
 #include <QWidget>

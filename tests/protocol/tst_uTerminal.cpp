@@ -1,10 +1,10 @@
 #include "TestMain.h"
 
-#include "ports/uPorts.h"
 #include "protocol/uTerminal.h"
 
 #include <QDeadlineTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -47,68 +47,98 @@ public:
     std::function<void(int)> OnCalculate;
 };
 
-// A port whose receive thread decodes a fixed script of frames.
-class TScriptPort : public TPXPort
+// The origin of frames with an input filter, as a port is.
+class TFilteredSource : public TFrameSource
 {
 public:
-    TScriptPort(TTerminal& table, bool opens = true) : Table(table), Opens(opens) {}
-    ~TScriptPort() override { StopThread(); }
-
-    void Connect() override
-    {
-        Connected = Opens;
-        TPXPort::Connect();
-    }
-    void Disconnect() override
-    {
-        StopThread();
-        Connected = false;
-    }
-    void Start() override
-    {
-        ++Starts;
-        Stop = false;
-        Thread = std::thread([this] {
-            for (size_t i = 0; i < Script.size() && !Stop.load(); ++i)
-                Table.DecodeFrame(Script[i], this, true);
-            Done = true;
-        });
-    }
-    bool Failed() override { return Broken.load(); }
-    void Send(std::string_view frame) override
-    {
-        std::lock_guard guard(SendLock);
-        Sent.emplace_back(frame);
-    }
-    int SentCount()
-    {
-        std::lock_guard guard(SendLock);
-        return int(Sent.size());
-    }
-
-    TTerminal& Table;
-    const bool Opens;
-    std::vector<std::string> Script;
-    std::atomic<bool> Done{false};
-    std::atomic<bool> Broken{false};
-    int Starts = 0;
-    std::mutex SendLock;
-    std::vector<std::string> Sent;
-
-private:
-    void StopThread()
-    {
-        Stop = true;
-        if (Thread.joinable())
-            Thread.join();
-    }
-    std::atomic<bool> Stop{false};
-    std::thread Thread;
+    explicit TFilteredSource(TChannelFilter filter) : Bounds(filter) {}
+    TChannelFilter Filter() const override { return Bounds; }
+    TChannelFilter Bounds;
 };
 
-TScriptPort& AddScriptPort(TTerminal& table, bool opens = true)
+// Stands in for the port list. Every call from the user-interface thread goes
+// into the log the hooks write, with the table's connection state at that
+// moment, so the order of the port steps among the others shows. While
+// started, one receive thread per script decodes its frames into the table.
+class TScriptLink : public TPortLink
 {
-    return static_cast<TScriptPort&>(TPXPort::AddPort(std::make_unique<TScriptPort>(table, opens)));
+public:
+    TScriptLink(TTerminal& table, QStringList& log) : Table(table), Log(log) {}
+    ~TScriptLink() override { StopThreads(); }
+
+    bool ConnectAll() override
+    {
+        Note("connect all");
+        return Opens;
+    }
+    void StartAll() override
+    {
+        Note("start all");
+        Stop = false;
+        for (const std::vector<std::string>& script : Scripts)
+            Threads.emplace_back([this, &script] {
+                for (size_t i = 0; i < script.size() && !Stop.load(); ++i)
+                    Table.DecodeFrame(script[i], nullptr, true);
+                ++Done;
+            });
+    }
+    void DisconnectAll() override
+    {
+        Note("disconnect all");
+        StopThreads();
+    }
+    bool SendToAll(int channel, std::string_view frame) override
+    {
+        std::lock_guard guard(SendLock);
+        Sent.push_back(std::to_string(channel) + " " + std::string(frame));
+        return Takes;
+    }
+    void HideStatusMarks() override { Note("hide port marks"); }
+    bool AnyFailed() override
+    {
+        Note("any failed?");
+        return Broken;
+    }
+
+    std::vector<std::string> SentCopy()
+    {
+        std::lock_guard guard(SendLock);
+        return Sent;
+    }
+    bool AllDone() const { return Done.load() == int(Scripts.size()); }
+
+    TTerminal& Table;
+    QStringList& Log;
+    bool Opens = true;
+    bool Takes = true; // what SendToAll answers
+    bool Broken = false;
+    std::vector<std::vector<std::string>> Scripts;
+
+private:
+    void Note(const QString& step) { Log << step + (Table.IsConnected() ? " (up)" : ""); }
+    void StopThreads()
+    {
+        Stop = true;
+        for (std::thread& t : Threads)
+            t.join();
+        Threads.clear();
+    }
+
+    std::mutex SendLock;
+    std::vector<std::string> Sent;
+    std::atomic<bool> Stop{false};
+    std::atomic<int> Done{0};
+    std::vector<std::thread> Threads;
+};
+
+// Installs a script link and answers it; the table owns it.
+TScriptLink& Link(TTerminal& table, QStringList& log)
+{
+    auto link = std::make_unique<TScriptLink>(table, log);
+    TScriptLink& kept = *link;
+    if (!table.SetPortLink(std::move(link)))
+        qFatal("the table refused a port link while disconnected");
+    return kept;
 }
 
 QString Hex(TColor c)
@@ -166,7 +196,6 @@ class TestTerminal : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
     void decode_data();
     void decode();
     void consoleChannel_data();
@@ -178,20 +207,19 @@ private slots:
     void receiverLeavingDuringNotification();
     void tableGoneBeforeReceiver();
     void strayChannelNumbers();
-    void sendWhileDisconnected();
-    void connectWithNoPort();
+    void sendFollowsConnection_data();
+    void sendFollowsConnection();
+    void connectWithoutLink();
+    void connectAndDisconnectOrder();
     void connectWhileConnected();
-    void connectFailsWhenOnePortFails();
+    void connectFailsWhenPortsFail();
     void loopStepServicesThenWatchesPorts();
+    void linkOnlyChangesWhileDisconnected();
+    void tableGoneWhileConnected();
     void refreshTickTogglesAlive();
     void valuesSurviveReconnect();
     void receiveThreadsWhileSending();
 };
-
-void TestTerminal::cleanup()
-{
-    TPXPort::RemoveAllPorts();
-}
 
 void TestTerminal::decode_data()
 {
@@ -249,10 +277,7 @@ void TestTerminal::decode()
     TCounter r(table);
     for (int c : {5, 49, 50, 150, 201})
         table.AddReceiver(c, &r);
-    TScriptPort port(table);
-    port.filterActive = true;
-    port.FilterLow = 100;
-    port.FilterHigh = 200;
+    const TFilteredSource port({true, 100, 200});
 
     QCOMPARE(table.DecodeFrame(frame.toStdString(), fromFilteredPort ? &port : nullptr, active),
              handled);
@@ -429,23 +454,44 @@ void TestTerminal::strayChannelNumbers()
     }
 }
 
-void TestTerminal::sendWhileDisconnected()
+void TestTerminal::sendFollowsConnection_data()
 {
-    TTerminal table;
-    TScriptPort& port = AddScriptPort(table);
-    QVERIFY(!table.SendFrame(5, "#5F1;"));
-    QVERIFY(!table.SendFrameNoLock(5, "#5F1;"));
-    QCOMPARE(port.SentCount(), 0);
-    table.Connect();
-    QVERIFY(table.SendFrame(5, "#5F1;"));
-    QVERIFY(table.SendFrameNoLock(6, "#6F2;"));
-    QCOMPARE(port.Sent, (std::vector<std::string>{"#5F1;", "#6F2;"}));
-    table.Disconnect();
-    QVERIFY(!table.SendFrame(5, "#5F1;"));
-    QCOMPARE(port.SentCount(), 2);
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<bool>("takes"); // what the port list answers
+    QTest::addColumn<bool>("sentWhileUp");
+    QTest::newRow("a port takes it") << true << true << true;
+    QTest::newRow("no port admits it") << true << false << false;
+    QTest::newRow("no port list") << false << false << false;
 }
 
-void TestTerminal::connectWithNoPort()
+void TestTerminal::sendFollowsConnection()
+{
+    QFETCH(bool, linked);
+    QFETCH(bool, takes);
+    QFETCH(bool, sentWhileUp);
+    TTerminal table;
+    QStringList log;
+    TScriptLink* link = nullptr;
+    if (linked) {
+        link = &Link(table, log);
+        link->Takes = takes;
+    }
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
+    QVERIFY(!table.SendFrameNoLock(5, "#5F1;"));
+    table.Connect();
+    QVERIFY(table.IsConnected());
+    QCOMPARE(table.SendFrame(5, "#5F1;"), sentWhileUp);
+    QCOMPARE(table.SendFrameNoLock(60, "#60F2;"), sentWhileUp);
+    table.Disconnect();
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
+    QVERIFY(!table.SendFrameNoLock(5, "#5F1;"));
+    // Only the sends while connected reached the ports, channel and text as
+    // given.
+    if (link)
+        QCOMPARE(link->SentCopy(), (std::vector<std::string>{"5 #5F1;", "60 #60F2;"}));
+}
+
+void TestTerminal::connectWithoutLink()
 {
     TTerminal table;
     QStringList log;
@@ -458,6 +504,11 @@ void TestTerminal::connectWithNoPort()
                                "terminal marks 1", "instruments started", "mark 00FF00",
                                "status Connected", "alive on 000000"}));
     log.clear();
+    // No port can fail: the loop runs until Disconnect.
+    table.ConnectionLoopStep();
+    QVERIFY(table.IsConnected());
+    QCOMPARE(log, (QStringList{"service terminal", "service console"}));
+    log.clear();
     table.Disconnect();
     QVERIFY(!table.IsConnected());
     QVERIFY(!table.RefreshTimerActive());
@@ -469,64 +520,135 @@ void TestTerminal::connectWithNoPort()
     QCOMPARE(log, QStringList());
 }
 
+void TestTerminal::connectAndDisconnectOrder()
+{
+    TTerminal table;
+    QStringList log;
+    Link(table, log);
+    table.SetHooks(Recorder(log));
+    table.Connect();
+    QVERIFY(table.IsConnected());
+    // The table counts as connected from the moment every port opened, so
+    // the receive threads start into a connected system.
+    QCOMPARE(log, (QStringList{"hide states", "mark 00FFFF", "status Connecting...", "events",
+                               "connect all", "hide port marks (up)", "terminal marks 1",
+                               "start all (up)", "instruments started", "mark 00FF00",
+                               "status Connected", "alive on 000000"}));
+    log.clear();
+    table.Disconnect();
+    // The ports close while the table still counts as connected: a receive
+    // thread forwarding a value until it is joined still gets to send.
+    QCOMPARE(log,
+             (QStringList{"disconnect all (up)", "instruments stopped", "refresh", "mark C0C0C0",
+                          "status Disconnected", "alive off FFFFFF", "terminal marks 0"}));
+    log.clear();
+    table.Disconnect();
+    QCOMPARE(log, QStringList());
+}
+
 void TestTerminal::connectWhileConnected()
 {
     TTerminal table;
-    TScriptPort& port = AddScriptPort(table);
-    table.Connect();
-    QCOMPARE(port.Starts, 1);
     QStringList log;
+    Link(table, log);
+    table.Connect();
+    QCOMPARE(log.count("start all (up)"), 1);
+    log.clear();
     table.SetHooks(Recorder(log));
     table.Connect();
     QCOMPARE(log, QStringList());
-    QCOMPARE(port.Starts, 1);
     QVERIFY(table.IsConnected());
     table.Disconnect();
 }
 
-void TestTerminal::connectFailsWhenOnePortFails()
+void TestTerminal::connectFailsWhenPortsFail()
 {
     TTerminal table;
     QStringList log;
+    Link(table, log).Opens = false;
     table.SetHooks(Recorder(log));
-    TScriptPort& a = AddScriptPort(table);
-    TScriptPort& b = AddScriptPort(table, false);
-    TScriptPort& c = AddScriptPort(table);
     table.Connect();
     QVERIFY(!table.IsConnected());
-    QCOMPARE(log, (QStringList{"hide states", "mark 00FFFF", "status Connecting...", "events",
-                               "terminal marks 0", "instruments stopped", "mark C0C0C0",
-                               "status Disconnected", "alive off 000000", "page 4"}));
-    QCOMPARE(a.Mark(), TPortMark::Ok);
-    QCOMPARE(b.Mark(), TPortMark::Failed);
-    QCOMPARE(c.Mark(), TPortMark::Ok);
-    for (TScriptPort* p : {&a, &b, &c}) {
-        QVERIFY(!p->Connected);
-        QCOMPARE(p->Starts, 0);
-    }
+    // The port list has closed its ports itself; nothing is started, and the
+    // interface page shows which ports failed.
+    QCOMPARE(log,
+             (QStringList{"hide states", "mark 00FFFF", "status Connecting...", "events",
+                          "connect all", "terminal marks 0", "instruments stopped", "mark C0C0C0",
+                          "status Disconnected", "alive off 000000", "page 4"}));
     QVERIFY(!table.RefreshTimerActive());
     QVERIFY(!table.ConnectionLoopActive());
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
 }
 
 void TestTerminal::loopStepServicesThenWatchesPorts()
 {
     TTerminal table;
-    TScriptPort& port = AddScriptPort(table);
-    table.Connect();
     QStringList log;
+    TScriptLink& link = Link(table, log);
+    table.Connect();
+    log.clear();
     table.SetHooks(Recorder(log));
     table.ConnectionLoopStep();
-    QCOMPARE(log, (QStringList{"service terminal", "service console"}));
+    QCOMPARE(log, (QStringList{"service terminal", "service console", "any failed? (up)"}));
     QVERIFY(table.IsConnected());
 
     log.clear();
-    port.Broken = true;
+    link.Broken = true;
     table.ConnectionLoopStep();
     QVERIFY(!table.IsConnected());
-    QCOMPARE(log.mid(0, 3),
-             (QStringList{"service terminal", "service console", "instruments stopped"}));
-    QVERIFY(!port.Connected);
+    QCOMPARE(log.mid(0, 6), (QStringList{"service terminal", "service console", "any failed? (up)",
+                                         "disconnect all (up)", "instruments stopped", "refresh"}));
     QVERIFY(!table.ConnectionLoopActive());
+    log.clear();
+    table.ConnectionLoopStep(); // a tick still queued: nothing asked
+    QCOMPARE(log, QStringList());
+}
+
+void TestTerminal::linkOnlyChangesWhileDisconnected()
+{
+    TTerminal table;
+    QStringList first, second;
+    Link(table, first);
+    table.Connect();
+    QVERIFY(!table.SetPortLink(std::make_unique<TScriptLink>(table, second)));
+    QVERIFY(!table.SetPortLink(nullptr));
+    table.Disconnect();
+    // The ports that were opened were closed by the same list.
+    QCOMPARE(first, (QStringList{"connect all", "hide port marks (up)", "start all (up)",
+                                 "disconnect all (up)"}));
+    QVERIFY(second.isEmpty());
+
+    TScriptLink& now = Link(table, second);
+    now.Opens = false;
+    table.Connect();
+    QVERIFY(!table.IsConnected());
+    QCOMPARE(second, QStringList{"connect all"});
+    QCOMPARE(first.size(), 4);
+
+    // Taking the link away leaves a table without ports: it connects.
+    QVERIFY(table.SetPortLink(nullptr));
+    table.Connect();
+    QVERIFY(table.IsConnected());
+    QVERIFY(!table.SendFrame(5, "#5F1;"));
+    table.Disconnect();
+}
+
+void TestTerminal::tableGoneWhileConnected()
+{
+    // The receive threads decode into the table: a table that goes while
+    // connected closes its ports first, without a word to the user interface.
+    QStringList log;
+    QStringList shown;
+    {
+        TTerminal table;
+        TScriptLink& link = Link(table, log);
+        link.Scripts = {std::vector<std::string>(100000, "#3F1;")};
+        table.Connect();
+        table.SetHooks(Recorder(shown));
+    }
+    QCOMPARE(log, (QStringList{"connect all", "hide port marks (up)", "start all (up)",
+                               "disconnect all (up)"}));
+    QCOMPARE(shown, QStringList());
 }
 
 void TestTerminal::refreshTickTogglesAlive()
@@ -546,14 +668,16 @@ void TestTerminal::refreshTickTogglesAlive()
 void TestTerminal::valuesSurviveReconnect()
 {
     TTerminal table;
-    TScriptPort& port = AddScriptPort(table);
-    port.Script = {"#12F3,5;", "#13Sabc;"};
+    QStringList log;
+    TScriptLink& link = Link(table, log);
+    link.Scripts = {{"#12F3,5;", "#13Sabc;"}};
     table.Connect();
-    for (int i = 0; i < 10000 && !port.Done.load(); ++i)
+    const QDeadlineTimer deadline(10000);
+    while (!link.AllDone() && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    QVERIFY(port.Done.load());
+    QVERIFY(link.AllDone());
     table.Disconnect();
-    port.Script.clear();
+    link.Scripts.clear();
     table.Connect();
     QCOMPARE(table.Kanal(12).Value.load(), 3.5);
     QCOMPARE(table.ChannelText(13), std::string("abc"));
@@ -573,11 +697,12 @@ void TestTerminal::receiveThreadsWhileSending()
     numbers.OnCalculate = [&](int channel) {
         table.SendFrameNoLock(70, ComposeNumberFrame(70, table.Kanal(channel).Value.load()));
     };
-    TScriptPort& a = AddScriptPort(table);
-    TScriptPort& b = AddScriptPort(table);
+    QStringList log;
+    TScriptLink& link = Link(table, log);
+    link.Scripts.resize(2);
     for (int i = 0; i < Frames; ++i) {
-        a.Script.push_back(ComposeNumberFrame(60, i));
-        b.Script.push_back(ComposeFrame(61, 'S', std::to_string(i)));
+        link.Scripts[0].push_back(ComposeNumberFrame(60, i));
+        link.Scripts[1].push_back(ComposeFrame(61, 'S', std::to_string(i)));
     }
     table.Connect();
     QVERIFY(table.IsConnected());
@@ -589,9 +714,9 @@ void TestTerminal::receiveThreadsWhileSending()
         (void)table.ChannelText(61);
     }
     const QDeadlineTimer deadline(60000);
-    while (!(a.Done.load() && b.Done.load()) && !deadline.hasExpired())
+    while (!link.AllDone() && !deadline.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    QVERIFY(a.Done.load() && b.Done.load());
+    QVERIFY(link.AllDone());
     table.Disconnect(); // joins the receive threads
 
     QCOMPARE(uiSent, Frames);
@@ -600,14 +725,18 @@ void TestTerminal::receiveThreadsWhileSending()
     QCOMPARE(numbers.Last, double(Frames - 1));
     QCOMPARE(texts.LastText, std::to_string(Frames - 1));
     QVERIFY(seen <= Frames - 1);
-    // Each port got every frame of this thread and every forwarded frame.
-    for (TScriptPort* p : {&a, &b}) {
-        QCOMPARE(p->SentCount(), 2 * Frames);
-        const auto forwarded =
-            std::count_if(p->Sent.begin(), p->Sent.end(),
-                          [](const std::string& f) { return f.rfind("#70F", 0) == 0; });
-        QCOMPARE(int(forwarded), Frames);
-    }
+    // The ports got every frame of this thread and every forwarded one, the
+    // forwarded ones in the order they were received.
+    const std::vector<std::string> sent = link.SentCopy();
+    QCOMPARE(int(sent.size()), 2 * Frames);
+    std::vector<std::string> forwarded;
+    for (const std::string& f : sent)
+        if (f.rfind("70 ", 0) == 0)
+            forwarded.push_back(f);
+    QCOMPARE(int(forwarded.size()), Frames);
+    for (int i = 0; i < Frames; ++i)
+        QCOMPARE(forwarded[size_t(i)], "70 " + ComposeNumberFrame(70, i));
+    QCOMPARE(int(std::count(sent.begin(), sent.end(), "10 #10F1;")), Frames);
 }
 
 PLEXATO_TEST_CLASS(TestTerminal)

@@ -1,6 +1,11 @@
+// Edit mode: the layer and the pictures of the instruments, selecting by
+// click, dragging with and without the grid, the arrow keys, delete, copy
+// and paste keys, the context menus and the selection ring, worked with real
+// pointer and key events on a run window over the main project.
 #include "TestMain.h"
 
 #include "instruments/uPXControls.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
@@ -8,7 +13,7 @@
 #include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
-#include "shell/widgets/uColors.h"
+#include "uikit/uColors.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -23,36 +28,75 @@
 
 namespace {
 
+// The file set of the test kind, registered once on the program's loader.
+TFLSetOf<TPXModel>* BoxSet = nullptr;
+
+// The model of the smallest kind; it counts the pastes it was asked to
+// finish instead of making copies.
+class TBoxModel : public TPXModel
+{
+public:
+    TBoxModel() { ClassTag = "PXTestBox"; }
+    TPXModel* Duplicate() override
+    {
+        ++Duplicates;
+        return nullptr;
+    }
+    int Duplicates = 0;
+};
+
 // The smallest instrument kind: a filled panel with a thin frame and its name
-// in a label, an optional listing, and a count of the pastes it was asked to
-// finish.
+// in a label, and an optional listing.
 class TBox : public TPXElement
 {
 public:
     TBox(TSheet* sheet, const QString& name, QRect bounds, TColor fill = 0x00FFFFFF,
          TEEListing* listing = nullptr)
-        : TPXElement(sheet), Listing(listing)
+        : TPXElement(sheet, std::make_unique<TBoxModel>()), Listing(listing)
     {
-        Caption = new QLabel(name, this);
-        Caption->setGeometry(4, 4, 36, 14);
-        SetName(name);
-        SetFrameWidth(2);
-        SetBackColor(fill);
-        SetLeft(bounds.x());
-        SetTop(bounds.y());
-        SetWidth(bounds.width());
-        SetHeight(bounds.height());
-        CreateEditFrame();
-        if (sheet)
-            show();
+        Label = new QLabel(name, this);
+        Label->setGeometry(4, 4, 36, 14);
+        TPXModel& m = Model();
+        // The project hands file sets to its own kinds only; this kind brings
+        // its own, once it has joined the sheet.
+        m.FileSet = BoxSet;
+        m.SetName(name);
+        m.SetFrameWidth(2);
+        m.SetBackColor(fill);
+        m.SetLeft(bounds.x());
+        m.SetTop(bounds.y());
+        m.SetWidth(bounds.width());
+        m.SetHeight(bounds.height());
+        Start();
     }
     TEEListing* GetListing() override { return Listing; }
-    void Duplicate() override { ++Duplicates; }
+    // A name read from a file shows in the label.
+    void CaptionChanged() override
+    {
+        if (Label)
+            Label->setText(Name());
+    }
+    int Duplicates() const { return static_cast<TBoxModel&>(Model()).Duplicates; }
 
     TEEListing* Listing;
-    QLabel* Caption;
-    int Duplicates = 0;
+    QLabel* Label = nullptr;
 };
+
+// Registers "PXTESTBOX": boxes read from a file join the current sheet.
+void RegisterBoxSet()
+{
+    TFileLoad& files = TFileLoad::Main();
+    if (TFLSet* known = files.FindSet("PXTESTBOX")) {
+        BoxSet = dynamic_cast<TFLSetOf<TPXModel>*>(known);
+        return;
+    }
+    BoxSet = &files.CreateSet<TPXModel>("PXTESTBOX", []() -> TPXModel* {
+        TSheet* sheet = CurrentSheet();
+        return sheet ? &(new TBox(sheet, {}, QRect(0, 0, 10, 10)))->Model() : nullptr;
+    });
+    PXEntries::Name(*BoxSet);
+    PXEntries::Position(*BoxSet);
+}
 
 TEditComp* ImageOf(TPXElement* e)
 {
@@ -73,6 +117,22 @@ QStringList SelectedNames()
     for (const TEditComp* image : Selection())
         names << image->Instrument().Name();
     return names;
+}
+
+// The instruments whose pictures lie on the layer, bottom-most first.
+QStringList PictureStacking(const TEditPanel& layer)
+{
+    QStringList names;
+    for (QObject* o : layer.children())
+        if (auto* image = dynamic_cast<TEditComp*>(o))
+            names << image->Instrument().Name();
+    return names;
+}
+
+// Where the instrument's model has it: what the file and the panel read.
+QPoint ModelPos(TPXElement* e)
+{
+    return QPoint(e->Model().Left(), e->Model().Top());
 }
 
 QRgb Rgb(TColor c)
@@ -148,6 +208,7 @@ class TestEditMode : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -178,10 +239,14 @@ private:
     TRunSheet* Run = nullptr;
     QWidget* Panel = nullptr;
     TEEListing* Listing = nullptr;
-    std::unique_ptr<TFileLoad> Loader;
-    TFLSetOf<TPXElement>* BoxSet = nullptr;
     int ChannelListHides = 0;
 };
+
+void TestEditMode::initTestCase()
+{
+    RegisterBoxSet();
+    QVERIFY(BoxSet);
+}
 
 void TestEditMode::init()
 {
@@ -208,20 +273,6 @@ void TestEditMode::init()
     TPropertyEditor::ClosePanel();
     Panel->hide();
 
-    Loader = std::make_unique<TFileLoad>();
-    TRunSheet::RegisterFileSet(*Loader);
-    BoxSet = &Loader->CreateSet<TPXElement>(
-        "PXTESTBOX", [] { return new TBox(CurrentSheet(), {}, QRect(0, 0, 10, 10)); });
-    PXEntries::Name(*BoxSet);
-    PXEntries::Position(*BoxSet);
-    Loader->OnWriteProject = [this](TFLWriter& w) {
-        for (TSheet* sheet : SheetList()) {
-            w.Write(Loader->SetList().front().get(), *sheet);
-            for (TPXElement* e : sheet->Instruments)
-                w.Write(BoxSet, *e);
-        }
-    };
-
     WorkArea->show();
     QVERIFY(QTest::qWaitForWindowExposed(WorkArea.get()));
     WorkArea->activateWindow();
@@ -236,17 +287,17 @@ void TestEditMode::cleanup()
     TPropertyEditor::PropertyForm = nullptr;
     WorkArea.reset();
     Run = nullptr;
-    Loader.reset();
     EditModeHooks() = {};
     DoneEditMode();
     QVERIFY(Selection().empty());
+    QVERIFY(MainProject().Sheets().front()->Instruments().empty());
 }
 
 QByteArray TestEditMode::Save()
 {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
-    if (!Loader->SaveToDevice(file))
+    if (!MainProject().SaveToDevice(file))
         return {};
     return file.data();
 }
@@ -285,8 +336,8 @@ void TestEditMode::layersAndPictures()
     QVERIFY(dark > 5);
 
     // A property change paints it again; a new size is taken over.
-    box->SetBackColor(0x0000FF00);
-    box->SetWidth(90);
+    box->Model().SetBackColor(0x0000FF00);
+    box->Model().SetWidth(90);
     QCOMPARE(image->geometry(), QRect(30, 20, 90, 40));
     picture = image->grab().toImage();
     QCOMPARE(picture.pixel(80, 20), Rgb(0x0000FF00));
@@ -354,6 +405,7 @@ void TestEditMode::clickOrDrag()
     pointer.Drag(from, from + offset, mods, mods);
 
     QCOMPARE(box->pos(), landing);
+    QCOMPARE(ModelPos(box), landing);
     QCOMPARE(box->size(), QSize(60, 40));
     QCOMPARE(ImageOf(box)->geometry(), box->geometry());
     QCOMPARE(SelectedNames(), QStringList{"a"});
@@ -479,6 +531,7 @@ void TestEditMode::arrowKeys()
     for (const QPoint& expected : steps) {
         QTest::keyClick(CurrentSheet(), Qt::Key(key));
         QCOMPARE(box->pos(), expected);
+        QCOMPARE(ModelPos(box), expected);
         QCOMPARE(ImageOf(box)->pos(), expected);
         switch (key) {
         case Qt::Key_Left:
@@ -547,7 +600,7 @@ void TestEditMode::deleteSelection()
     Run->Delete(); // the context menu item and the ribbon button
     QVERIFY(b.isNull());
     QVERIFY(c.isNull());
-    QVERIFY(CurrentSheet()->Instruments.empty());
+    QVERIFY(CurrentSheet()->Instruments().empty());
     QVERIFY(Layer()->Images.empty());
     // No ring is left behind on the layer.
     QCOMPARE(Layer()->grab().toImage().pixel(97, 20), Rgb(DefaultSheetEditColor));
@@ -571,7 +624,7 @@ void TestEditMode::copyAndPasteKeys()
     QVERIFY(copied.isEmpty());                                       // nothing selected
     QTest::keyClick(CurrentSheet(), Qt::Key_V, Qt::ControlModifier); // pastes all the same
     QCOMPARE(pasteAsks, 1);
-    QCOMPARE(a->Duplicates, 1);
+    QCOMPARE(a->Duplicates(), 1);
 
     TPointer pointer(Layer());
     pointer.Click(Centre(b));
@@ -600,7 +653,8 @@ void TestEditMode::toBackViaContextMenu()
 
     Run->InstrumentMenu()->actions().at(1)->trigger(); // "Nach Hinten"
     Run->InstrumentMenu()->hide();
-    QCOMPARE(CurrentSheet()->Instruments, (std::vector<TPXElement*>{c, a, b}));
+    QCOMPARE(CurrentSheet()->Instruments(), (std::vector<TPXElement*>{c, a, b}));
+    QCOMPARE(PictureStacking(*Layer()), (QStringList{"c", "a", "b"}));
     const QByteArray saved = Save();
     QVERIFY(saved.indexOf("denom \"c\"") >= 0);
     QVERIFY(saved.indexOf("denom \"c\"") < saved.indexOf("denom \"a\""));
@@ -618,8 +672,11 @@ void TestEditMode::toBackViaContextMenu()
     QBuffer file;
     file.setData(saved);
     file.open(QIODevice::ReadOnly);
-    Loader->LoadFromDevice(file);
-    QCOMPARE(Names(CurrentSheet()->Instruments), (QStringList{"c", "a", "b"}));
+    MainProject().LoadFromDevice(file);
+    const std::vector<TPXElement*> loaded = CurrentSheet()->Instruments();
+    QCOMPARE(Names(loaded), (QStringList{"c", "a", "b"}));
+    QCOMPARE(loaded.front()->pos(), QPoint(90, 90));
+    QCOMPARE(PictureStacking(*Layer()), (QStringList{"c", "a", "b"}));
 }
 
 void TestEditMode::emptyPlaceOfTheLayer()
@@ -707,8 +764,9 @@ void TestEditMode::leavingEditMode()
     QCOMPARE(CurrentSheet()->childAt(QPoint(55, 35)), static_cast<QWidget*>(box));
 
     // Changes made meanwhile show in the picture when edit mode returns.
-    box->SetBackColor(0x00000080);
-    box->move(200, 100);
+    box->Model().SetBackColor(0x00000080);
+    box->Model().SetLeft(200);
+    box->Model().SetTop(100);
     EnterEditLook();
     QVERIFY(EditModeActive());
     QVERIFY(Layer()->isVisible());

@@ -1,6 +1,12 @@
+// The run window and its sheets: the sheet widgets follow the main project's
+// sheets, "PXSHEET" blocks fill and add sheets, the project's save walk keeps
+// the stacking order, background settings, reset, switching, the context
+// menus and the keys the run window sees first.
 #include "TestMain.h"
 
 #include "instruments/uPXControls.h"
+#include "instruments/uPXNumericDisp.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
@@ -15,16 +21,37 @@
 
 namespace {
 
+// A model that counts the pastes it was asked to finish instead of making
+// copies, so that a test sees which instrument the run window asked.
+class TPasteCountingModel : public TPXModel
+{
+public:
+    TPasteCountingModel()
+    {
+        SetWidth(50);
+        SetHeight(30);
+    }
+    TPXModel* Duplicate() override
+    {
+        ++Duplicates;
+        return nullptr;
+    }
+    int Duplicates = 0;
+};
+
 class TTestInstrument : public TPXElement
 {
 public:
-    explicit TTestInstrument(TSheet* sheet, const QString& name = {}) : TPXElement(sheet)
+    explicit TTestInstrument(TSheet* sheet, const QString& name = {})
+        : TPXElement(sheet, std::make_unique<TPasteCountingModel>())
     {
-        resize(50, 30);
-        SetName(name);
+        TPXElement::Model().SetName(name);
+        Start();
     }
-    void Duplicate() override { ++Duplicates; }
-    int Duplicates = 0;
+    int Duplicates() const
+    {
+        return static_cast<TPasteCountingModel&>(TPXElement::Model()).Duplicates;
+    }
 };
 
 // Counts what edit mode would be told about an instrument's picture.
@@ -38,11 +65,40 @@ struct TTestEditFrame : TEditFrame
     void LowerImage() override { *Log << "lower " + Name; }
 };
 
+// A real instrument kind, for everything that is saved and read back.
+TPXNumericDisp* NewDisplay(TSheet* sheet, const QString& name)
+{
+    auto* d = new TPXNumericDisp(sheet);
+    d->Model().SetName(name);
+    return d;
+}
+
 QStringList Names(const std::vector<TPXElement*>& list)
 {
     QStringList names;
     for (const TPXElement* e : list)
         names << e->Name();
+    return names;
+}
+
+QStringList Captions()
+{
+    QStringList captions;
+    for (const TSheet* sheet : SheetList())
+        captions << sheet->Caption();
+    return captions;
+}
+
+// The instrument widgets of a sheet in the order the window system stacks
+// them, bottom-most first; "layer" for the edit layer.
+QStringList Stacking(const TSheet& sheet)
+{
+    QStringList names;
+    for (QObject* o : sheet.children())
+        if (auto* e = dynamic_cast<TPXElement*>(o))
+            names << e->Name();
+        else if (o == sheet.EditLayer)
+            names << "layer";
     return names;
 }
 
@@ -59,6 +115,26 @@ QAction* MenuItem(const QMenu& menu, int index)
     return menu.actions().at(index);
 }
 
+// A sheet setting as the project file writes it, by file key.
+QString SheetFileValue(TSheetModel& sheet, const QString& key)
+{
+    const TFLSet* set = MainProject().SheetSet();
+    if (!set)
+        return "<no sheet set>";
+    for (const auto& entry : set->Entries())
+        if (QString::fromStdString(entry->Key) == key)
+            return QString::fromStdString(entry->GetValueText(&sheet));
+    return "<" + key + ">";
+}
+
+// The saved text from the first sheet block on; the general settings and
+// ports before it are not this test's concern.
+QByteArray FromFirstSheet(const QByteArray& text)
+{
+    const qsizetype at = text.indexOf("PXSHEET\n");
+    return at < 0 ? QByteArray() : text.mid(at);
+}
+
 } // namespace
 
 class TestSheets : public QObject
@@ -66,32 +142,41 @@ class TestSheets : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void startUp();
     void sheetsFollowTheWindow();
+    void coreMadeSheetsAndInstrumentsGetWidgets();
     void threeSheetSetsAfterReset();
+    void loadShowsTheSheetItFills();
     void sheetSetValues();
+    void backgroundLimits_data();
+    void backgroundLimits();
     void projectReset();
     void addChangeMoveDelete();
     void stackingOrder_data();
     void stackingOrder();
     void contextMenus();
     void copyPasteDelete();
+    void pasteLandsOnTheCurrentSheet();
     void keys_data();
     void keys();
 
 private:
-    void RegisterSets();
     QByteArray Save();
     void Load(QByteArray text);
 
     std::unique_ptr<QWidget> WorkArea;
     TRunSheet* Run = nullptr;
-    std::unique_ptr<TFileLoad> Loader;
-    TFLSetOf<TPXElement>* InstrumentSet = nullptr;
 };
+
+void TestSheets::initTestCase()
+{
+    // Instruments read from a file get their widgets as in the program.
+    TPXNumericDisp::Register();
+}
 
 void TestSheets::init()
 {
@@ -99,41 +184,25 @@ void TestSheets::init()
     WorkArea->resize(800, 600);
     Run = new TRunSheet(WorkArea.get());
     WorkArea->show();
-    RegisterSets();
 }
 
 void TestSheets::cleanup()
 {
     WorkArea.reset(); // takes the run window and its sheets
     Run = nullptr;
-    Loader.reset();
     TSheet::MakeEditLayer = nullptr;
     QVERIFY(SheetList().empty());
-}
-
-void TestSheets::RegisterSets()
-{
-    Loader = std::make_unique<TFileLoad>();
-    TRunSheet::RegisterFileSet(*Loader);
-    InstrumentSet = &Loader->CreateSet<TPXElement>(
-        "PXTESTINST", [] { return new TTestInstrument(CurrentSheet()); });
-    PXEntries::Name(*InstrumentSet);
-    // Sheets, each followed by the instruments in list order.
-    Loader->OnWriteProject = [this](TFLWriter& w) {
-        for (TSheet* sheet : SheetList()) {
-            w.Write(Loader->SetList().front().get(), *sheet);
-            for (TPXElement* e : sheet->Instruments)
-                if (!e->IsAttached)
-                    w.Write(InstrumentSet, *e);
-        }
-    };
+    // The project is left as a new one for the next test.
+    QCOMPARE(MainProject().Sheets().size(), size_t(1));
+    QVERIFY(MainProject().Sheets().front()->Instruments().empty());
+    QVERIFY(MainProject().FirstSheetFresh);
 }
 
 QByteArray TestSheets::Save()
 {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
-    if (!Loader->SaveToDevice(file))
+    if (!MainProject().SaveToDevice(file))
         return {};
     return file.data();
 }
@@ -142,7 +211,7 @@ void TestSheets::Load(QByteArray text)
 {
     QBuffer file(&text);
     file.open(QIODevice::ReadOnly);
-    Loader->LoadFromDevice(file);
+    MainProject().LoadFromDevice(file);
 }
 
 void TestSheets::startUp()
@@ -151,10 +220,12 @@ void TestSheets::startUp()
     QCOMPARE(Run->geometry(), QRect(0, 0, 800, 600));
     QCOMPARE(SheetList().size(), size_t(1));
     TSheet* first = SheetList().front();
+    QCOMPARE(&first->Model(), MainProject().Sheets().front().get());
     QCOMPARE(CurrentSheet(), first);
+    QCOMPARE(MainProject().CurrentSheet(), &first->Model());
     QVERIFY(first->isVisibleTo(Run));
     QCOMPARE(first->geometry(), QRect(0, 0, 800, 579));
-    QVERIFY(FirstSheetFresh);
+    QVERIFY(MainProject().FirstSheetFresh);
     QCOMPARE(first->Caption(), QString("Blatt 1"));
 }
 
@@ -172,6 +243,41 @@ void TestSheets::sheetsFollowTheWindow()
     QVERIFY(!second->isVisibleTo(Run)); // created hidden
 }
 
+void TestSheets::coreMadeSheetsAndInstrumentsGetWidgets()
+{
+    // A sheet the project adds gets its widget in the run window, hidden,
+    // with the sheet bounds.
+    TSheetModel& added = MainProject().AddSheet();
+    QPointer<TSheet> view = SheetView(&added);
+    QVERIFY(view);
+    QCOMPARE(view->parentWidget(), static_cast<QWidget*>(Run));
+    QCOMPARE(SheetList(), (std::vector<TSheet*>{SheetList().front(), view.data()}));
+    QCOMPARE(view->geometry(), QRect(0, 0, 800, 579));
+    QVERIFY(!view->isVisibleTo(Run));
+    QCOMPARE(view->Caption(), QString("Blatt 2"));
+
+    // An instrument the project makes gets the widget of its kind on the
+    // current sheet.
+    TPXModel* made = MainProject().NewInstrument("PXNumericDisp");
+    QVERIFY(made);
+    QPointer<TPXElement> widget = ViewOf(made);
+    QVERIFY(dynamic_cast<TPXNumericDisp*>(widget.data()));
+    QCOMPARE(widget->parentWidget(), static_cast<QWidget*>(CurrentSheet()));
+    QCOMPARE(CurrentSheet()->Instruments(), std::vector<TPXElement*>{widget.data()});
+    QCOMPARE(SheetOf(widget), CurrentSheet());
+
+    // The model that goes takes its widget along, and the other way round.
+    CurrentSheet()->Model().Remove(made);
+    QVERIFY(widget.isNull());
+    delete NewDisplay(CurrentSheet(), "gone");
+    QVERIFY(CurrentSheet()->Model().Instruments().empty());
+
+    // A sheet the project deletes takes its widget along.
+    MainProject().DeleteSheet(1);
+    QVERIFY(view.isNull());
+    QCOMPARE(SheetList().size(), size_t(1));
+}
+
 void TestSheets::threeSheetSetsAfterReset()
 {
     TSheet* first = SheetList().front();
@@ -183,71 +289,123 @@ void TestSheets::threeSheetSetsAfterReset()
     Load("PXSHEET\n"
          "name \"Tank\"\n"
          "bckColor $00FFFFFF\n"
-         "PXTESTINST\n"
+         "PXNUMERICDISP\n"
          "denom \"Level\"\n"
          "PXSHEET\n"
          "name \"Pumps\"\n"
-         "PXTESTINST\n"
+         "PXNUMERICDISP\n"
          "denom \"P1\"\n"
-         "PXTESTINST\n"
+         "PXNUMERICDISP\n"
          "denom \"P2\"\n"
          "PXSHEET\n"
          "name \"Valves\"\n");
 
     QCOMPARE(SheetList().size(), size_t(3));
     QCOMPARE(SheetList().front(), first); // the first set filled the sheet that was there
-    QCOMPARE(first->RunColor, TColor(0x00FFFFFF));
-    QCOMPARE(SheetList()[1]->RunColor, DefaultSheetRunColor);
-    QStringList captions;
+    QCOMPARE(first->Model().RunColor(), TColor(0x00FFFFFF));
+    QCOMPARE(SheetList()[1]->Model().RunColor(), DefaultSheetRunColor);
+    QCOMPARE(Captions(), (QStringList{"Tank", "Pumps", "Valves"}));
+    // Each instrument joined the sheet read before it, widget and model.
+    QCOMPARE(Names(first->Instruments()), QStringList{"Level"});
+    QCOMPARE(Names(SheetList()[1]->Instruments()), (QStringList{"P1", "P2"}));
+    QVERIFY(SheetList()[2]->Instruments().empty());
     for (TSheet* sheet : SheetList())
-        captions << sheet->Caption();
-    QCOMPARE(captions, (QStringList{"Tank", "Pumps", "Valves"}));
-    QCOMPARE(Names(first->Instruments), QStringList{"Level"});
-    QCOMPARE(Names(SheetList()[1]->Instruments), (QStringList{"P1", "P2"}));
-    QVERIFY(SheetList()[2]->Instruments.empty());
+        for (TPXElement* e : sheet->Instruments()) {
+            QCOMPARE(e->parentWidget(), static_cast<QWidget*>(sheet));
+            QCOMPARE(MainProject().SheetOf(&e->Model()), &sheet->Model());
+        }
+    QCOMPARE(CurrentSheet(), SheetList()[2]);
+    QVERIFY(!MainProject().FirstSheetFresh);
+}
 
+void TestSheets::loadShowsTheSheetItFills()
+{
+    Load("PXSHEET\n"
+         "name \"Tank\"\n"
+         "PXSHEET\n"
+         "name \"Pumps\"\n"
+         "PXSHEET\n"
+         "name \"Valves\"\n");
+    QCOMPARE(Captions(), (QStringList{"Tank", "Pumps", "Valves"}));
     // The last sheet read is the current one, and the only one shown.
     QCOMPARE(CurrentSheet(), SheetList()[2]);
-    QVERIFY(!first->isVisibleTo(Run));
+    QVERIFY(!SheetList()[0]->isVisibleTo(Run));
     QVERIFY(!SheetList()[1]->isVisibleTo(Run));
     QVERIFY(SheetList()[2]->isVisibleTo(Run));
-    QVERIFY(!FirstSheetFresh);
 }
 
 void TestSheets::sheetSetValues()
 {
-    TSheet* sheet = SheetList().front();
-    sheet->SetCaption("Tank");
-    sheet->PicFile = "pics/tank.png";
-    sheet->PicMode = 3;
-    sheet->PicWidth = 1024;
-    sheet->PicHeight = 768;
-    sheet->RunColor = 0x00112233;
-    sheet->EditColor = 0x8000000F;
+    TSheet* view = SheetList().front();
+    TSheetModel& sheet = view->Model();
+    view->SetCaption("Tank");
+    sheet.SetPicFile("pics/tank.png");
+    sheet.SetPicMode(3);
+    sheet.SetPicWidth(1024);
+    sheet.SetPicHeight(768);
+    sheet.SetRunColor(0x00112233);
+    sheet.SetEditColor(0x8000000F);
     const QByteArray text = Save();
-    QCOMPARE(text, QByteArray("PXSHEET\n"
-                              "name \"Tank\"\n"
-                              "picFile \"pics/tank.png\"\n"
-                              "picMode orig\n"
-                              "picWidth 1024\n"
-                              "picHeight 768\n"
-                              "bckColor $00112233\n"
-                              "editColor $8000000F\n"));
+    QCOMPARE(FromFirstSheet(text), QByteArray("PXSHEET\n"
+                                              "name \"Tank\"\n"
+                                              "picFile \"pics/tank.png\"\n"
+                                              "picMode orig\n"
+                                              "picWidth 1024\n"
+                                              "picHeight 768\n"
+                                              "bckColor $00112233\n"
+                                              "editColor $8000000F\n"));
 
     Run->ResetSheets();
-    QCOMPARE(sheet->RunColor, DefaultSheetRunColor);
-    QCOMPARE(sheet->PicMode, 1);
+    QCOMPARE(sheet.RunColor(), DefaultSheetRunColor);
+    QCOMPARE(sheet.EditColor(), DefaultSheetEditColor);
+    QCOMPARE(sheet.PicMode(), 1);
+    QCOMPARE(sheet.PicFile(), QString());
+    QCOMPARE(view->Caption(), QString("Blatt 1"));
+    const int32_t resetWidth = sheet.PicWidth();
     Load(QByteArray(text)
              .replace("picWidth 1024", "picWidth 9500")
              .replace("picMode orig", "picMode FIXHEIGHT"));
     QCOMPARE(SheetList().size(), size_t(1));
-    QCOMPARE(sheet->Caption(), QString("Tank"));
-    QCOMPARE(sheet->PicFile, QString("pics/tank.png"));
-    QCOMPARE(sheet->PicMode, 2);
-    QVERIFY(sheet->PicWidth != 9500); // above 9000: ignored
-    QCOMPARE(sheet->PicHeight, 768);
-    QCOMPARE(sheet->RunColor, TColor(0x00112233));
-    QCOMPARE(sheet->EditColor, TColor(0x8000000F));
+    QCOMPARE(view->Caption(), QString("Tank"));
+    QCOMPARE(sheet.PicFile(), QString("pics/tank.png"));
+    QCOMPARE(sheet.PicMode(), 2);
+    QCOMPARE(sheet.PicWidth(), resetWidth); // above 9000: ignored
+    QCOMPARE(sheet.PicHeight(), 768);
+    QCOMPARE(sheet.RunColor(), TColor(0x00112233));
+    QCOMPARE(sheet.EditColor(), TColor(0x8000000F));
+}
+
+void TestSheets::backgroundLimits_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    // The sheet starts at picWidth 640, picHeight 480, picMode fixWidth.
+    QTest::newRow("width at the limit") << "picWidth" << "9000" << "9000";
+    QTest::newRow("width above the limit") << "picWidth" << "9001" << "640";
+    QTest::newRow("height 0") << "picHeight" << "0" << "0";
+    QTest::newRow("height above the limit") << "picHeight" << "9500" << "480";
+    QTest::newRow("mode stretch") << "picMode" << "stretch" << "stretch";
+    QTest::newRow("mode in other letters") << "picMode" << "FIXHEIGHT" << "fixHeight";
+    QTest::newRow("unknown mode") << "picMode" << "sideways" << "fixWidth";
+    QTest::newRow("run colour") << "bckColor" << "$00ABCDEF" << "$00ABCDEF";
+    QTest::newRow("system edit colour") << "editColor" << "$8000000F" << "$8000000F";
+}
+
+void TestSheets::backgroundLimits()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    TSheetModel& sheet = SheetList().front()->Model();
+    sheet.SetPicWidth(640);
+    sheet.SetPicHeight(480);
+    sheet.SetPicMode(1);
+    Load(QString("PXSHEET\n%1 %2\n").arg(key, value).toUtf8());
+    QCOMPARE(SheetList().size(), size_t(1));
+    QCOMPARE(SheetFileValue(sheet, key), expected);
 }
 
 void TestSheets::projectReset()
@@ -261,22 +419,28 @@ void TestSheets::projectReset()
         tabColours << c;
     };
     TSheet* first = SheetList().front();
-    first->RunColor = 0;
+    first->Model().SetRunColor(0);
+    first->Model().SetPicMode(0);
+    first->SetCaption("Tank");
     QPointer<TPXElement> a = new TTestInstrument(first, "a");
     QPointer<TSheet> second = Run->AddSheet();
-    new TTestInstrument(second, "b");
+    QPointer<TPXElement> b = new TTestInstrument(second, "b");
     Run->SheetChange(1);
-    FirstSheetFresh = false;
+    MainProject().FirstSheetFresh = false;
 
     Run->ResetSheets();
     QCOMPARE(SheetList(), std::vector<TSheet*>{first});
     QVERIFY(second.isNull());
     QVERIFY(a.isNull());
-    QVERIFY(first->Instruments.empty());
+    QVERIFY(b.isNull());
+    QVERIFY(first->Instruments().empty());
+    QVERIFY(first->Model().Instruments().empty());
     QCOMPARE(CurrentSheet(), first);
     QVERIFY(first->isVisibleTo(Run));
-    QCOMPARE(first->RunColor, DefaultSheetRunColor);
-    QVERIFY(FirstSheetFresh);
+    QCOMPARE(first->Model().RunColor(), DefaultSheetRunColor);
+    QCOMPARE(first->Model().PicMode(), 1);
+    QCOMPARE(first->Caption(), QString("Blatt 1"));
+    QVERIFY(MainProject().FirstSheetFresh);
     QCOMPARE(resets, 1);
     QCOMPARE(tabColours.last(), DefaultSheetEditColor);
 }
@@ -300,10 +464,12 @@ void TestSheets::addChangeMoveDelete()
     TSheet* s1 = Run->AddSheet();
     TSheet* s2 = Run->AddSheet();
     QCOMPARE(SheetList(), (std::vector<TSheet*>{s0, s1, s2}));
-    s2->RunColor = 0x00ABCDEF;
+    QCOMPARE(Captions(), (QStringList{"Blatt 1", "Blatt 2", "Blatt 3"}));
+    s2->Model().SetRunColor(0x00ABCDEF);
 
     Run->SheetChange(2);
     QCOMPARE(CurrentSheet(), s2);
+    QCOMPARE(MainProject().CurrentSheet(), &s2->Model());
     QVERIFY(s2->isVisibleTo(Run));
     QVERIFY(!s0->isVisibleTo(Run));
     QCOMPARE(calls, (QStringList{"close panel", "clear selection", "images Blatt 3", "abcdef"}));
@@ -312,6 +478,7 @@ void TestSheets::addChangeMoveDelete()
 
     MoveSheet(2, 0);
     QCOMPARE(SheetList(), (std::vector<TSheet*>{s2, s0, s1}));
+    QCOMPARE(SheetIndex(s2), 0);
     MoveSheet(0, 3); // out of range: nothing
     QCOMPARE(SheetList(), (std::vector<TSheet*>{s2, s0, s1}));
 
@@ -321,6 +488,7 @@ void TestSheets::addChangeMoveDelete()
     QVERIFY(guard.isNull());
     QVERIFY(onS0.isNull());
     QCOMPARE(SheetList(), (std::vector<TSheet*>{s2, s1}));
+    QCOMPARE(MainProject().Sheets().size(), size_t(2));
 }
 
 void TestSheets::stackingOrder_data()
@@ -346,19 +514,10 @@ void TestSheets::stackingOrder()
     QStringList log;
     std::vector<TPXElement*> made;
     for (const char* name : {"a", "b", "c"}) {
-        auto* e = new TTestInstrument(sheet, name);
+        TPXElement* e = NewDisplay(sheet, name);
         e->EditFrame = std::make_unique<TTestEditFrame>(&log, name);
         made.push_back(e);
     }
-    auto stacking = [sheet] {
-        QStringList names;
-        for (QObject* o : sheet->children())
-            if (auto* e = dynamic_cast<TPXElement*>(o))
-                names << e->Name();
-            else if (o == sheet->EditLayer)
-                names << "layer";
-        return names;
-    };
     auto expect = [&](QStringList order) {
         if (withEditLayer)
             order << "layer";
@@ -370,17 +529,23 @@ void TestSheets::stackingOrder()
     // "To back" on the top-most: first in the list, lowest on screen, first saved.
     Run->SetContextTarget(made[2]);
     MenuItem(*Run->InstrumentMenu(), 1)->trigger();
-    QCOMPARE(Names(sheet->Instruments), (QStringList{"c", "a", "b"}));
-    QCOMPARE(stacking(), expect({"c", "a", "b"}));
+    QCOMPARE(Names(sheet->Instruments()), (QStringList{"c", "a", "b"}));
+    QCOMPARE(Stacking(*sheet), expect({"c", "a", "b"}));
     QCOMPARE(log, QStringList{"lower c"});
     QByteArray saved = Save();
+    QVERIFY(saved.indexOf("denom \"c\"") >= 0);
     QVERIFY(saved.indexOf("denom \"c\"") < saved.indexOf("denom \"a\""));
+    QVERIFY(saved.indexOf("denom \"a\"") < saved.indexOf("denom \"b\""));
 
     Run->SetContextTarget(made[2]);
     MenuItem(*Run->InstrumentMenu(), 0)->trigger();
-    QCOMPARE(Names(sheet->Instruments), (QStringList{"a", "b", "c"}));
-    QCOMPARE(stacking(), expect({"a", "b", "c"}));
+    QCOMPARE(Names(sheet->Instruments()), (QStringList{"a", "b", "c"}));
+    QCOMPARE(Stacking(*sheet), expect({"a", "b", "c"}));
     QCOMPARE(log, (QStringList{"lower c", "raise c"}));
+    saved = Save();
+    QVERIFY(saved.indexOf("denom \"a\"") >= 0);
+    QVERIFY(saved.indexOf("denom \"b\"") < saved.indexOf("denom \"c\""));
+    QVERIFY(saved.indexOf("denom \"a\"") < saved.indexOf("denom \"b\""));
 
     // Loading reproduces the stacking of the file.
     Run->SetContextTarget(made[1]);
@@ -388,7 +553,11 @@ void TestSheets::stackingOrder()
     saved = Save();
     Run->ResetSheets();
     Load(saved);
-    QCOMPARE(Names(SheetList().back()->Instruments), (QStringList{"b", "a", "c"}));
+    TSheet* loaded = SheetList().back();
+    QCOMPARE(Names(loaded->Instruments()), (QStringList{"b", "a", "c"}));
+    QStringList shown = Stacking(*loaded);
+    shown.removeAll("layer");
+    QCOMPARE(shown, (QStringList{"b", "a", "c"}));
 }
 
 void TestSheets::contextMenus()
@@ -433,12 +602,12 @@ void TestSheets::copyPasteDelete()
     pasted = there;
     MenuItem(*Run->InstrumentMenu(), 4)->trigger();
     MenuItem(*Run->SheetMenu(), 0)->trigger();
-    QCOMPARE(there->Duplicates, 2);
-    QCOMPARE(here->Duplicates, 0);
+    QCOMPARE(there->Duplicates(), 2);
+    QCOMPARE(here->Duplicates(), 0);
     TTestInstrument loose(nullptr, "loose"); // on no sheet: not duplicated
     pasted = &loose;
     MenuItem(*Run->SheetMenu(), 0)->trigger();
-    QCOMPARE(loose.Duplicates, 0);
+    QCOMPARE(loose.Duplicates(), 0);
 
     MenuItem(*Run->InstrumentMenu(), 6)->trigger();
     QCOMPARE(deletes, 1);
@@ -449,6 +618,30 @@ void TestSheets::copyPasteDelete()
     MenuItem(*Run->InstrumentMenu(), 0)->trigger();
     MenuItem(*Run->InstrumentMenu(), 3)->trigger();
     QCOMPARE(copied.size(), 1);
+}
+
+void TestSheets::pasteLandsOnTheCurrentSheet()
+{
+    // The copied instrument lies on a sheet the user has left; the copy goes
+    // where the user pastes, at 0,0.
+    TSheet* current = CurrentSheet();
+    TSheet* other = Run->AddSheet();
+    TPXNumericDisp* there = NewDisplay(other, "there");
+    there->Model().SetLeft(40);
+    there->Model().SetTop(30);
+    there->Model().SetDecimals(3);
+    Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
+        return there;
+    };
+
+    MenuItem(*Run->SheetMenu(), 0)->trigger();
+    QCOMPARE(Names(other->Instruments()), QStringList{"there"});
+    QCOMPARE(Names(current->Instruments()), QStringList{"there"});
+    auto* copy = dynamic_cast<TPXNumericDisp*>(current->Instruments().front());
+    QVERIFY(copy && copy != there);
+    QCOMPARE(copy->pos(), QPoint(0, 0));
+    QCOMPARE(copy->Model().Decimals(), 3);
+    QVERIFY(copy->isVisibleTo(Run));
 }
 
 void TestSheets::keys_data()

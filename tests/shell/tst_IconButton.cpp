@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "shell/widgets/IconButton.h"
+#include "uikit/IconButton.h"
 
 #include <QSignalSpy>
 #include <QtTest>

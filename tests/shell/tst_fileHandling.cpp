@@ -2,6 +2,8 @@
 // command line.
 #include "TestMain.h"
 
+#include "models/uProjectModel.h"
+
 #include "instruments/uPXControls.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
@@ -11,9 +13,10 @@
 #include "sheets/uSheet.h"
 #include "shell/uCmdArgs.h"
 #include "shell/uMain.h"
-#include "shell/widgets/IconButton.h"
+#include "uikit/IconButton.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,15 +25,13 @@ namespace {
 
 QString DemoProject()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-           QStringLiteral("/../../resources/demo/demo.plex");
+    return QStringLiteral(PLEXATO_SOURCE_DIR "/resources/demo/demo.plex");
 }
 
 // The instrument of that kind that a block of the file would create.
 TPXElement* NewInstrument(const char* setName)
 {
-    TFLSet* set = TFileLoad::Main().FindSet(setName);
-    return set ? static_cast<TPXElement*>(set->GetObject()) : nullptr;
+    return ViewOf(MainProject().NewInstrument(setName));
 }
 
 // The instruments a user placed; output children of sliders do not count.
@@ -38,8 +39,8 @@ int InstrumentCount()
 {
     int n = 0;
     for (TSheet* s : SheetList())
-        for (const TPXElement* e : s->Instruments)
-            n += e->IsAttached ? 0 : 1;
+        for (const TPXElement* e : s->Instruments())
+            n += e->IsAttached() ? 0 : 1;
     return n;
 }
 
@@ -58,6 +59,8 @@ private slots:
     void title();
     void saveNewOpenRoundTrip();
     void savedDemoIsUnchanged();
+    void saveMatchesCliRoundTrip_data();
+    void saveMatchesCliRoundTrip();
     void ctrlSSavesWithoutChangingPage();
     void saveOnNewProjectAsksAndCancelSavesNothing();
     void unreadableFileLeavesEmptyProject();
@@ -146,8 +149,9 @@ void TestFileHandling::saveNewOpenRoundTrip()
     udp->RemotePort = "16001";
     TPXElement* disp = NewInstrument("PXNUMERICDISP");
     QVERIFY(disp);
-    disp->SetName("Level");
-    disp->move(70, 40);
+    disp->Model().SetName("Level");
+    disp->Model().SetLeft(70);
+    disp->Model().SetTop(40);
     const QString path = Dir.filePath("round.plex");
     Form->FileHandling().Hooks.AskSaveFile = [path] {
         return path;
@@ -175,7 +179,7 @@ void TestFileHandling::saveNewOpenRoundTrip()
     QVERIFY(loaded);
     QCOMPARE(loaded->RemotePort, std::string("16001"));
     QCOMPARE(InstrumentCount(), 1);
-    TPXElement* back = SheetList().front()->Instruments.front();
+    TPXElement* back = SheetList().front()->Instruments().front();
     QCOMPARE(back->Name(), QString("Level"));
     QCOMPARE(back->pos(), QPoint(70, 40));
     QVERIFY(Messages.isEmpty());
@@ -200,6 +204,63 @@ void TestFileHandling::savedDemoIsUnchanged()
     QFile copy(path);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), original);
+}
+
+// What plexato-cli's round trip prints for a file is what the program's own
+// Save writes after opening it, for every kind, for files as the program
+// writes them and for files it has to make sense of. Every sheet names its
+// picture size, which the program otherwise takes from the screen.
+void TestFileHandling::saveMatchesCliRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QFile demo(DemoProject());
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    QTest::newRow("demo") << demo.readAll();
+    const QByteArray sheet = "PXSHEET\nname \"S\"\npicWidth 640\npicHeight 480\n";
+    QTest::newRow("every kind, few keys")
+        << sheet + "PXNUMERICDISP\ndenom \"d\"\nPXNUMERICOUT\nedittext \"7\"\n"
+                   "PXANALOGDISP\nmode inOut\noutSource \"#11\"\n";
+    QTest::newRow("shuffled keys")
+        << sheet + "PXANALOGDISP\nscaleColor $00FF0000\ndenom \"g\"\nminScale -5\n"
+                   "orientation vert\nsize x=80 y=260\nPXNUMERICDISP\nframewidth 1\nunit \"V\"\n";
+    QTest::newRow("values that do not parse")
+        << sheet + "PXNUMERICDISP\nshowName yes\nframeColor 255\nposition x=-5 y=10\n"
+                   "decimal 1e3\nPXANALOGDISP\nmode sideways\nmaxScale abc\n";
+    QTest::newRow("unknown sets and keys")
+        << "PXNOSUCHSET\nx 1\n" + sheet + "PXLED\ndenom \"later\"\nPXNUMERICOUT\nnoKey 3\n";
+    QTest::newRow("two sheets, a port")
+        << "PXUDPPORT\nclientPort \"9\"\n" + sheet + "PXNUMERICDISP\ndenom \"a\"\n" + sheet +
+               "PXNUMERICOUT\ndenom \"b\"\n";
+}
+
+void TestFileHandling::saveMatchesCliRoundTrip()
+{
+    QFETCH(QByteArray, file);
+    const QString in = Dir.filePath("cli-in.plex");
+    const QString out = Dir.filePath("cli-out.plex");
+    {
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(file), file.size());
+    }
+    Form->FileHandling().Hooks.AskOpenFile = [in] {
+        return in;
+    };
+    Form->FileHandling().Hooks.AskSaveFile = [out] {
+        return out;
+    };
+    QTest::mouseClick(Form->IconButtonOeffnen, Qt::LeftButton);
+    QTest::mouseClick(Form->IconButtonSaveAs, Qt::LeftButton);
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+
+    QProcess cli;
+    cli.start(PLEXATO_CLI, {"project", "roundtrip", in});
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList printed = QString::fromUtf8(cli.readAllStandardOutput()).split('\n');
+    QCOMPARE(printed, QString::fromUtf8(saved.readAll()).split('\n'));
+    QVERIFY(Messages.isEmpty());
 }
 
 void TestFileHandling::ctrlSSavesWithoutChangingPage()
@@ -380,7 +441,7 @@ void TestFileHandling::commandLineOpensDemo()
     QVERIFY(Messages.isEmpty());
     // The run view bound the formulas: the third display computes #3*100.
     QVERIFY(Form->Terminal().DecodeFrame("#3F1;", nullptr, true));
-    QCOMPARE(SheetList().front()->Instruments[2]->Value.load(), 100.0);
+    QCOMPARE(SheetList().front()->Instruments()[2]->Model().Value.load(), 100.0);
 }
 
 PLEXATO_TEST_CLASS(TestFileHandling)

@@ -1,10 +1,10 @@
 #include "TestMain.h"
 
-#include "shell/widgets/IconButton.h"
-#include "shell/widgets/uFramePanel.h"
-#include "shell/widgets/uPicture.h"
-#include "shell/widgets/uRibbonButton.h"
-#include "shell/widgets/uTabBar.h"
+#include "uikit/IconButton.h"
+#include "uikit/uFramePanel.h"
+#include "uikit/uPicture.h"
+#include "uikit/uRibbonButton.h"
+#include "uikit/uTabBar.h"
 
 #include <QDir>
 #include <QFile>

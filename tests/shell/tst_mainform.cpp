@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "models/uProjectModel.h"
+
 #include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
@@ -17,10 +19,10 @@
 #include "sheets/uSheet.h"
 #include "shell/uMain.h"
 #include "shell/uStatusMark.h"
-#include "shell/widgets/IconButton.h"
-#include "shell/widgets/uRibbonButton.h"
-#include "shell/widgets/uSendAnim.h"
-#include "shell/widgets/uTabBar.h"
+#include "uikit/IconButton.h"
+#include "uikit/uRibbonButton.h"
+#include "uikit/uSendAnim.h"
+#include "uikit/uTabBar.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -191,7 +193,7 @@ void TestMainForm::startsOnEditPageDisconnected()
     QCOMPARE(Form->PanelRibbon->height(), TMainForm::RibbonHeight);
     QCOMPARE(Form->PanelWork->y(), TMainForm::RibbonHeight);
     QVERIFY(TRunSheet::Instance() && TRunSheet::Instance()->isVisible());
-    QCOMPARE(PXTerminal(), &Form->Terminal());
+    QCOMPARE(MainProject().Terminal(), &Form->Terminal());
     QCOMPARE(PortDelivery().Table, &Form->Terminal());
     // One default serial port.
     QCOMPARE(TPXPort::PortCount(), 1);
@@ -436,11 +438,11 @@ void TestMainForm::pageSwitching()
     QCOMPARE(Form->PanelProperties->isVisible(), !closesPanel);
     if (to == PageRun) {
         QCOMPARE(run->Color(), RunSheetRunColor);
-        QVERIFY(FormulaStatesShown());
+        QVERIFY(MainProject().FormulaStatesShown());
     }
     if (to == PageEdit) {
         QCOMPARE(run->Color(), RunSheetEditColor);
-        QVERIFY(!FormulaStatesShown());
+        QVERIFY(!MainProject().FormulaStatesShown());
     }
     Form->PanelProperties->hide();
 }
@@ -448,33 +450,30 @@ void TestMainForm::pageSwitching()
 void TestMainForm::compileStateCheckBox()
 {
     ClickTab(PageRun);
-    QVERIFY(FormulaStatesShown());
+    QVERIFY(MainProject().FormulaStatesShown());
     QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
     QVERIFY(!Form->CheckBoxCompileState->isChecked());
-    QVERIFY(!ShowCompileState());
-    QVERIFY(!FormulaStatesShown());
+    QVERIFY(!MainProject().General.ShowCompileState);
+    QVERIFY(!MainProject().FormulaStatesShown());
     QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
-    QVERIFY(ShowCompileState());
-    QVERIFY(FormulaStatesShown());
+    QVERIFY(MainProject().General.ShowCompileState);
+    QVERIFY(MainProject().FormulaStatesShown());
 
     // In edit mode the box stores the setting but shows no states.
     ClickTab(PageEdit);
     QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
     QTest::mouseClick(Form->CheckBoxCompileState, Qt::LeftButton);
-    QVERIFY(ShowCompileState());
-    QVERIFY(!FormulaStatesShown());
+    QVERIFY(MainProject().General.ShowCompileState);
+    QVERIFY(!MainProject().FormulaStatesShown());
 }
 
-// The menu item reaches the kind through its registered set; while the
-// numeric display is not built in, a stand-in kind takes its place.
+// The menu item makes a model of the kind on the current sheet, and the
+// sheet its widget.
 void TestMainForm::addMenuCreatesInstrument()
 {
     TSheet* sheet = CurrentSheet();
     QVERIFY(sheet);
-    if (TFileLoad::Main().FindSet("PXNUMERICDISP") == nullptr)
-        TFileLoad::Main().CreateSet<TPXElement>("PXNUMERICDISP",
-                                                [] { return new TPXElement(CurrentSheet()); });
-    const size_t before = sheet->Instruments.size();
+    const size_t before = sheet->Instruments().size();
 
     QTest::mouseClick(Form->ButtonInstAD, Qt::LeftButton);
     QMenu* menu = Form->MenuInstAD;
@@ -486,8 +485,8 @@ void TestMainForm::addMenuCreatesInstrument()
     QVERIFY(actions[0]->isEnabled());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions[0]).center());
 
-    QCOMPARE(sheet->Instruments.size(), before + 1);
-    QVERIFY(sheet->Instruments.back()->isVisible());
+    QCOMPARE(sheet->Instruments().size(), before + 1);
+    QVERIFY(sheet->Instruments().back()->isVisible());
     sheet->ClearInstruments();
 }
 
@@ -510,7 +509,7 @@ void TestMainForm::newcomerBuildsAndRunsASheet()
         if (!action)
             return nullptr;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        return sheet->Instruments.empty() ? nullptr : sheet->Instruments.back();
+        return sheet->Instruments().empty() ? nullptr : sheet->Instruments().back();
     };
     // Selects an instrument by clicking on its picture in the edit layer.
     auto clickOn = [&](TPXElement* e) {
@@ -537,7 +536,7 @@ void TestMainForm::newcomerBuildsAndRunsASheet()
     QVERIFY(display);
     auto* output = qobject_cast<TPXNumericOut*>(addFromMenu(1));
     QVERIFY(output);
-    QCOMPARE(sheet->Instruments.size(), size_t(2));
+    QCOMPARE(sheet->Instruments().size(), size_t(2));
 
     clickOn(display);
     auto* input = visibleRow(static_cast<TEEEEingangUAuswahl*>(nullptr));
@@ -582,8 +581,8 @@ void TestMainForm::languageSwitchRelabelsThePanel()
 {
     TSheet* sheet = CurrentSheet();
     QVERIFY(sheet);
-    auto* display = static_cast<TPXNumericDisp*>(CreateNumericDisp(sheet));
-    display->SetSource("#5");
+    auto* display = new TPXNumericDisp(sheet);
+    display->Model().SetSource("#5");
     TPropertyEditor::ShowListing(display->GetListing(), display);
     TEEListing* listing = TPropertyEditor::ShownListing;
     QVERIFY(listing);
@@ -660,9 +659,9 @@ void TestMainForm::screenshots()
     // Edit mode with a gauge selected: its ring and its listing in the panel.
     TSheet* sheet = CurrentSheet();
     QVERIFY(sheet);
-    TPXElement* gauge = CreateAnalogDisp(sheet);
-    gauge->SetLeft(40);
-    gauge->SetTop(40);
+    TPXElement* gauge = new TPXAnalogDisp(sheet);
+    gauge->Model().SetLeft(40);
+    gauge->Model().SetTop(40);
     ClickTab(PageEdit);
     auto* image = dynamic_cast<TEditComp*>(gauge->EditFrame.get());
     QVERIFY(image);

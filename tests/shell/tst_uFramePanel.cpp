@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "shell/widgets/uFramePanel.h"
+#include "uikit/uFramePanel.h"
 
 #include <QtTest>
 

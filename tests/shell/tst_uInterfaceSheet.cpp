@@ -3,10 +3,10 @@
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
-#include "ports/ui/uInterfaceSheet.h"
-#include "ports/ui/uPortBox.h"
-#include "shell/uLangStrings.h"
-#include "shell/widgets/uFramePanel.h"
+#include "portpage/uInterfaceSheet.h"
+#include "portpage/uPortBox.h"
+#include "uikit/uLangStrings.h"
+#include "uikit/uFramePanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
-#include "shell/widgets/uColors.h"
-#include "shell/widgets/uRibbonButton.h"
+#include "uikit/uColors.h"
+#include "uikit/uRibbonButton.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

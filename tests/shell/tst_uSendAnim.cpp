@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "shell/widgets/uSendAnim.h"
+#include "uikit/uSendAnim.h"
 
 #include <QPointer>
 #include <QtTest>

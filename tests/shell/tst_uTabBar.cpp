@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "shell/widgets/uTabBar.h"
+#include "uikit/uTabBar.h"
 
 #include <QtTest>
 

@@ -96,6 +96,13 @@ void TestCliEval::results_data()
         << QStringList{"--postfix", "-#1^2", "1=3"} << QByteArray("-1 #1 * 2 ^\n9\n");
     QTest::newRow("formula after --") << QStringList{"--", "-#1", "1=4"} << QByteArray("-4\n");
     QTest::newRow("ignored rest") << QStringList{"1;2"} << QByteArray("1\n");
+    // Every argument waits on the stack before max runs; none may be lost.
+    QString deep = "max(";
+    for (int n = 1; n <= 1001; ++n)
+        deep += QString::number(n) + (n < 1001 ? ";" : ")");
+    QTest::newRow("1001 arguments") << QStringList{deep} << QByteArray("1001\n");
+    QTest::newRow("1001 arguments and a channel")
+        << QStringList{deep + "-#1", "1=1"} << QByteArray("1000\n");
 }
 
 void TestCliEval::results()

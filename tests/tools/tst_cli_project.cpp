@@ -28,8 +28,26 @@ TRun RunProject(const QStringList& args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
 }
 
+// Blocks as the program writes them, all keys in set order.
+QByteArray SheetBlock(const char* name, const char* picMode = "fixWidth")
+{
+    return QByteArray("PXSHEET\nname \"") + name + "\"\npicFile \"\"\npicMode " + picMode +
+           "\npicWidth 0\npicHeight 0\nbckColor $00E9DCD1\neditColor $00D2EAEC\n";
+}
+
+QByteArray DisplayBlock(const char* denom, const char* source = "")
+{
+    return QByteArray("PXNUMERICDISP\ndenom \"") + denom + "\"\nsource \"" + source +
+           "\"\nunit \"\"\nposition x=0 y=0\nsize x=200 y=50\nshowName false\n"
+           "showSource false\nshowUnit false\ndecimal 2\nfixedDecimal false\n"
+           "font name=\"default\" size=16 color=$20000000\nbckGndColor $00FFFFFF\n"
+           "frameColor $00C0C0C0\nframewidth 6\n";
+}
+
+const QByteArray General = "PXGENERAL\nshowCompileState true\n";
+
 // A project as the program writes it: general settings, two ports, two
-// sheets with instruments of kinds the tool only keeps.
+// sheets with instruments.
 const QByteArray Saved = "PXGENERAL\n"
                          "showCompileState false\n"
                          "PXCOMPORT\n"
@@ -46,20 +64,23 @@ const QByteArray Saved = "PXGENERAL\n"
                          "clientIp \"127.0.0.2\"\n"
                          "clientPort \"15006\"\n"
                          "filterActive false\n"
-                         "filterBounds x=50 y=999\n"
-                         "PXSHEET\n"
-                         "name \"Tank\"\n"
-                         "bckColor $00FFFFFF\n"
-                         "PXNUMERICDISP\n"
-                         "denom \"Level\"\n"
-                         "source \"#5\"\n"
-                         "unit \"\"\n"
-                         "position x=40 y=16\n"
-                         "PXSHEET\n"
-                         "name \"Pumpe\"\n"
+                         "filterBounds x=50 y=999\n" +
+                         SheetBlock("Tank") + DisplayBlock("Level", "#5") + SheetBlock("Pumpe") +
                          "PXNUMERICOUT\n"
                          "denom \"Soll\"\n"
-                         "source \"#10\"\n";
+                         "source \"#10\"\n"
+                         "unit \"V\"\n"
+                         "position x=24 y=204\n"
+                         "size x=280 y=70\n"
+                         "showName true\n"
+                         "showSource false\n"
+                         "showUnit true\n"
+                         "intOnly false\n"
+                         "font name=\"DejaVu Sans\" size=14 color=$00000000\n"
+                         "bckGndColor $00FFFFFF\n"
+                         "frameColor $00808080\n"
+                         "framewidth 1\n"
+                         "edittext \"0\"\n";
 
 QString WriteFile(const QTemporaryDir& dir, const QByteArray& text)
 {
@@ -92,19 +113,25 @@ void TestCliProject::check_data()
     QTest::addColumn<QByteArray>("output");
     QTest::newRow("saved project") << Saved
                                    << QByteArray("PXGENERAL\t1\nPXCOMPORT\t7\nPXUDPPORT\t6\n"
-                                                 "PXSHEET\t2\nPXNUMERICDISP\t4\nPXSHEET\t1\n"
-                                                 "PXNUMERICOUT\t2\n");
+                                                 "PXSHEET\t7\nPXNUMERICDISP\t14\nPXSHEET\t7\n"
+                                                 "PXNUMERICOUT\t14\n");
     // Values that do not parse never reach the port; unknown keys and lines
     // without a value are not applied either.
     QTest::newRow("bad values") << QByteArray("PXUDPPORT\nip 127.0.0.1\nfilterActive vielleicht\n"
                                               "clientPort \"1\"\nunknownKey 5\nport\n")
                                 << QByteArray("PXUDPPORT\t1\n");
+    QTest::newRow("instrument values that do not parse")
+        << QByteArray("PXNUMERICDISP\nshowName yes\ndecimal zwei\nposition x=5\nunit \"V\"\n")
+        << QByteArray("PXNUMERICDISP\t1\n");
     QTest::newRow("empty file") << QByteArray() << QByteArray();
     QTest::newRow("unknown set and lines before any set")
         << QByteArray("junk\nPXNOSUCHSET\nport \"1\"\nPXGENERAL\r\nshowCompileState true\r\n")
         << QByteArray("PXGENERAL\t1\n");
-    QTest::newRow("stand-in keeps duplicates once, counts both")
-        << QByteArray("PXLED\ndenom \"a\"\ndenom \"b\"\n") << QByteArray("PXLED\t2\n");
+    QTest::newRow("a kind not built yet is not read")
+        << QByteArray("PXLED\ndenom \"a\"\nPXGENERAL\nshowCompileState true\n")
+        << QByteArray("PXGENERAL\t1\n");
+    QTest::newRow("a key twice counts twice")
+        << QByteArray("PXNUMERICDISP\ndenom \"a\"\ndenom \"b\"\n") << QByteArray("PXNUMERICDISP\t2\n");
 }
 
 void TestCliProject::check()
@@ -138,30 +165,34 @@ void TestCliProject::roundTrip_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("output");
     // New leaves the general settings at their start values and one sheet.
-    QTest::newRow("empty file") << QByteArray()
-                                << QByteArray("PXGENERAL\nshowCompileState true\n"
-                                              "PXSHEET\n");
+    QTest::newRow("empty file") << QByteArray() << General + SheetBlock("Blatt 1");
     // Instruments before any sheet belong to the first sheet, which the first
     // sheet block then describes; ports go before the sheets.
     QTest::newRow("program order")
-        << QByteArray("PXLED\ndenom \"x\"\nPXSHEET\nname \"A\"\nPXUDPPORT\nclientPort \"9\"\n")
-        << QByteArray("PXGENERAL\nshowCompileState true\n"
-                      "PXUDPPORT\nip \"127.0.0.1\"\nport \"15005\"\nclientIp \"127.0.0.2\"\n"
-                      "clientPort \"9\"\nfilterActive false\nfilterBounds x=50 y=999\n"
-                      "PXSHEET\nname \"A\"\nPXLED\ndenom \"x\"\n");
-    QTest::newRow("duplicate key keeps first place, last value")
+        << QByteArray("PXNUMERICDISP\ndenom \"x\"\nPXSHEET\nname \"A\"\nPXUDPPORT\n"
+                      "clientPort \"9\"\n")
+        << General +
+               "PXUDPPORT\nip \"127.0.0.1\"\nport \"15005\"\nclientIp \"127.0.0.2\"\n"
+               "clientPort \"9\"\nfilterActive false\nfilterBounds x=50 y=999\n" +
+               SheetBlock("A") + DisplayBlock("x");
+    QTest::newRow("a key twice: the last value")
         << QByteArray("PXSHEET\nname \"A\"\npicMode orig\nname \"B\"\n")
-        << QByteArray("PXGENERAL\nshowCompileState true\nPXSHEET\nname \"B\"\npicMode orig\n");
-    QTest::newRow("CR line ends and trailing blanks")
-        << QByteArray("PXSHEET\rname \"A\"  \r\n\r\nPXLED\rdenom \"x\"\t\r")
-        << QByteArray("PXGENERAL\nshowCompileState true\nPXSHEET\nname \"A\"\nPXLED\n"
-                      "denom \"x\"\n");
+        << General + SheetBlock("B", "orig");
+    QTest::newRow("CR and CR LF line ends")
+        << QByteArray("PXSHEET\rname \"A\"\r\n\r\nPXNUMERICDISP\rdenom \"x\"\r")
+        << General + SheetBlock("A") + DisplayBlock("x");
+    // A quoted text must end with its quote: blanks after it spoil the value.
+    QTest::newRow("blanks after a quoted text")
+        << QByteArray("PXSHEET\nname \"A\"  \nPXNUMERICDISP\ndenom \"x\"\t\n")
+        << General + SheetBlock("Blatt 1") + DisplayBlock("");
     // A line beginning with P that names no set ends the block; what follows
     // up to the next set is not read.
     QTest::newRow("foreign block")
-        << QByteArray("PXSHEET\nname \"A\"\nPfoo\nname \"B\"\nPXLED\ndenom \"x\"\n")
-        << QByteArray("PXGENERAL\nshowCompileState true\nPXSHEET\nname \"A\"\nPXLED\n"
-                      "denom \"x\"\n");
+        << QByteArray("PXSHEET\nname \"A\"\nPfoo\nname \"B\"\nPXNUMERICDISP\ndenom \"x\"\n")
+        << General + SheetBlock("A") + DisplayBlock("x");
+    QTest::newRow("values that do not parse keep the defaults")
+        << QByteArray("PXNUMERICDISP\nshowName yes\ndecimal zwei\nposition x=5\ndenom \"x\"\n")
+        << General + SheetBlock("Blatt 1") + DisplayBlock("x");
 }
 
 void TestCliProject::roundTrip()

@@ -1,8 +1,7 @@
 // plexato-cli eval [--postfix] FORMULA [N=VALUE ...]
 #include "CliCommands.h"
 
-#include "formula/UInterpreter.h"
-#include "formula/UParser.h"
+#include "formula/uFormula.h"
 #include "protocol/uConvert.h"
 #include "protocol/uTerminal.h"
 
@@ -61,41 +60,25 @@ int RunEval(const CliArgs& args)
 
     InitOperators();
     InitFunctions();
-    TInterpreter::Init(terminal.get());
 
-    TTokenList tokens;
-    TChannelNumbers channels;
-    TLexer::Source = formula;
-    TLexer::Tokens = &tokens;
-    TLexer::Channels = &channels;
-    TLexer::Tokenise();
-    if (TLexer::Empty) {
+    TFormula compiled;
+    compiled.Compile(formula, true);
+    if (compiled.Empty()) {
         std::puts("empty");
         return 2;
     }
-    if (!TLexer::Ok)
-        return Invalid(TLexer::ErrorMessage);
-
-    TProgram program;
-    TParser::Tokens = &tokens;
-    TParser::Output = &program;
-    TParser::Parse();
-    if (!TParser::Ok)
-        return Invalid(TParser::ErrorMessage);
+    if (!compiled.Ok())
+        return Invalid(compiled.Error());
 
     if (postfix) {
         std::string line;
-        for (const TToken* token : program) {
+        for (const TToken* token : compiled.Program()) {
             if (!line.empty())
                 line += ' ';
             line += TokenText(*token);
         }
         std::puts(line.c_str());
     }
-    TInterpreter::Program = &program;
-    TInterpreter::Interpret();
-    TInterpreter::Program = nullptr;
-    TInterpreter::Init(nullptr);
-    std::puts(FloatToText(TInterpreter::Result).c_str());
+    std::puts(FloatToText(compiled.Evaluate(terminal.get())).c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "CliCommands.h"
 
 #include "ports/uComPort.h"
+#include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
 #include "protocol/uConvert.h"
 #include "protocol/uTerminal.h"
@@ -164,6 +165,7 @@ int RunListen(const CliArgs& args)
     QCoreApplication app(argc, argv);
 
     TTerminal table;
+    LinkPortsTo(table);
     TPrinter printer;
     SetPortDelivery({&table, nullptr, &printer});
     TPXPort& port = TPXPort::AddPort(std::move(made));

@@ -9,7 +9,7 @@
 // the selected box (whose port the settings controls edit). A box leaves all
 // three when it is destroyed, so none of them ever points to a dead box.
 
-#include "shell/widgets/uColors.h"
+#include "uikit/uColors.h"
 
 #include <QImage>
 #include <QList>

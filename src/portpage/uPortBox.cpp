@@ -3,7 +3,7 @@
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
-#include "shell/uLangStrings.h"
+#include "uikit/uLangStrings.h"
 
 #include <QKeyEvent>
 #include <QLabel>

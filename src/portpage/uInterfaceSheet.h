@@ -19,7 +19,7 @@
 // and listens to PortsChanged (a port was removed here) and MarkChanged
 // (whether a box is marked, to enable the remove command).
 
-#include "ports/ui/uPortBox.h"
+#include "portpage/uPortBox.h"
 
 #include <QWidget>
 

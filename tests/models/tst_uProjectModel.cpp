@@ -1,0 +1,303 @@
+// The project model without a display: every kind's file block reads back
+// to itself, the binding pass, and instruments fed by a receive thread while
+// the user-interface thread refreshes, edits and deletes them.
+#include "TestMain.h"
+
+#include "models/uNumericDispModel.h"
+#include "models/uNumericOutModel.h"
+#include "models/uProjectModel.h"
+#include "ports/uPorts.h"
+#include "protocol/uTerminal.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+int CountIn(const TPtrList<TReceiver>& list, const TReceiver* r)
+{
+    int n = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        n += list[i] == r;
+    return n;
+}
+
+// Compared line by line, so that a failure names the line.
+QStringList Lines(const QByteArray& text)
+{
+    return QString::fromUtf8(text).split('\n');
+}
+
+const QByteArray Header = "PXGENERAL\nshowCompileState true\nPXSHEET\nname \"Blatt 1\"\n"
+                          "picFile \"\"\npicMode fixWidth\npicWidth 0\npicHeight 0\n"
+                          "bckColor $00E9DCD1\neditColor $00D2EAEC\n";
+
+// A project of its own on a registry of its own, as plexato-cli makes it.
+struct TStage
+{
+    TStage() { TPXPort::RemoveAllPorts(); }
+    ~TStage()
+    {
+        Project.Reset();
+    }
+    QByteArray RoundTrip(const QByteArray& text)
+    {
+        QByteArray in = text;
+        QBuffer device(&in);
+        device.open(QIODevice::ReadOnly);
+        Project.LoadFromDevice(device);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        Project.SaveToDevice(out);
+        return out.data();
+    }
+    TFileLoad Files;
+    TProjectModel Project{Files};
+};
+
+} // namespace
+
+class TestProjectModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void blockInBlockOut_data();
+    void blockInBlockOut();
+    void fileIsNormalised_data();
+    void fileIsNormalised();
+    void checkCountsAppliedKeys_data();
+    void checkCountsAppliedKeys();
+    void duplicateCopiesEveryValue();
+    void binding_data();
+    void binding();
+    void boundsAboveLimitIgnored();
+    void receiveThreadMeetsEdits();
+};
+
+// Every key of a kind with a value other than its default, in file order:
+// what is read is written back unchanged.
+void TestProjectModel::blockInBlockOut_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("PXNUMERICDISP")
+        << QByteArray("PXNUMERICDISP\ndenom \"Level\"\nsource \"#5+1\"\nunit \"mm\"\n"
+                      "position x=5 y=10\nsize x=300 y=60\nshowName true\nshowSource true\n"
+                      "showUnit true\ndecimal 3\nfixedDecimal true\n"
+                      "font name=\"DejaVu Sans\" size=12 color=$000000FF style=bold,italic\n"
+                      "bckGndColor $0000FFFF\nframeColor $00808080\nframewidth 2\n");
+    QTest::newRow("PXNUMERICOUT")
+        << QByteArray("PXNUMERICOUT\ndenom \"Soll\"\nsource \"#10\"\nunit \"V\"\n"
+                      "position x=24 y=204\nsize x=280 y=70\nshowName true\nshowSource true\n"
+                      "showUnit true\nintOnly true\n"
+                      "font name=\"DejaVu Sans\" size=14 color=$00000000\n"
+                      "bckGndColor $00FFFFFF\nframeColor $00808080\nframewidth 1\n"
+                      "edittext \"12\"\n");
+    QTest::newRow("PXANALOGDISP")
+        << QByteArray("PXANALOGDISP\ndenom \"Sinus\"\noutDenom \"Stell\"\nsource \"#1\"\n"
+                      "outSource \"#11\"\nunit \"V\"\nshowName true\nshowOutName true\n"
+                      "showSource true\nshowOutSource true\nshowUnit true\nmode inOut\n"
+                      "orientation vert\nshowNumeric true\nscaleLabeling true\n"
+                      "position x=624 y=24\nsize x=110 y=300\ndecimal 1\nfixedDecimal true\n"
+                      "minScale -10\nmaxScale 10,5\nspacing 4\nsubspacing 5\nthickness 3\n"
+                      "subThickness 2\nslideSpacing 20\n"
+                      "font name=\"DejaVu Sans\" size=10 color=$00000000\n"
+                      "bckGndColor $00FFFFFF\nscaleBckGndColor $00F0F0F0\n"
+                      "needleColor $00FF0000\nscaleColor $00404040\nframeColor $00808080\n"
+                      "framewidth 1\n");
+}
+
+void TestProjectModel::blockInBlockOut()
+{
+    QFETCH(QByteArray, block);
+    TStage stage;
+    const QByteArray file = Header + block;
+    QCOMPARE(Lines(stage.RoundTrip(file)), Lines(file));
+}
+
+void TestProjectModel::fileIsNormalised_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray dispDefaults =
+        "PXNUMERICDISP\ndenom \"\"\nsource \"\"\nunit \"\"\nposition x=0 y=0\n"
+        "size x=200 y=50\nshowName false\nshowSource false\nshowUnit false\ndecimal 2\n"
+        "fixedDecimal false\nfont name=\"default\" size=16 color=$20000000\n"
+        "bckGndColor $00FFFFFF\nframeColor $00C0C0C0\nframewidth 6\n";
+    // A colour may also be written as a plain number.
+    QTest::newRow("values that do not parse leave the defaults")
+        << QByteArray("PXNUMERICDISP\nshowName yes\nframeColor 255\ndecimal zwei\n")
+        << Header + QByteArray(dispDefaults).replace("frameColor $00C0C0C0", "frameColor $000000FF");
+    QTest::newRow("clamped and cut values")
+        << QByteArray("PXNUMERICDISP\ndecimal 99\nunit \"Kilometer pro Stunde\"\nsize x=9500 y=40\n")
+        << Header + QByteArray(dispDefaults)
+                        .replace("decimal 2", "decimal 20")
+                        .replace("unit \"\"", "unit \"Kilometer\"")
+                        .replace("size x=200 y=50", "size x=200 y=40");
+    QTest::newRow("shuffled keys and unknown sets")
+        << QByteArray("PXNOSUCHSET\ndenom \"x\"\nPXNUMERICDISP\nframewidth 2\ndenom \"a\"\n"
+                      "PXLED\ndenom \"not yet a kind\"\n")
+        << Header + QByteArray(dispDefaults)
+                        .replace("denom \"\"", "denom \"a\"")
+                        .replace("framewidth 6", "framewidth 2");
+}
+
+void TestProjectModel::fileIsNormalised()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    TStage stage;
+    QCOMPARE(Lines(stage.RoundTrip(file)), Lines(saved));
+}
+
+void TestProjectModel::checkCountsAppliedKeys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("only values that reach a setter")
+        << QByteArray("PXNUMERICDISP\nshowName yes\nframeColor 255\ndecimal 3\nnoSuchKey 1\n"
+                      "denom\nunit \"V\"\n")
+        << QStringList{"PXNUMERICDISP 3"};
+    QTest::newRow("one line per block")
+        << QByteArray("PXSHEET\nname \"A\"\nPXSHEET\nname \"B\"\nbckColor $00FFFFFF\n"
+                      "PXNOSUCHSET\nname \"C\"\n")
+        << QStringList{"PXSHEET 1", "PXSHEET 2"};
+}
+
+void TestProjectModel::checkCountsAppliedKeys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, counts);
+    TStage stage;
+    QStringList seen;
+    stage.Files.OnSetRead = [&seen](const TFLSet& set, int applied) {
+        seen << QString::fromStdString(set.Name) + " " + QString::number(applied);
+    };
+    stage.RoundTrip(file);
+    QCOMPARE(seen, counts);
+}
+
+void TestProjectModel::duplicateCopiesEveryValue()
+{
+    TStage stage;
+    TPXModel* original = stage.Project.NewInstrument("PXNumericDisp");
+    QVERIFY(original);
+    auto& d = static_cast<TNumericDispModel&>(*original);
+    d.SetName("Level");
+    d.SetDecimals(4);
+    d.SetLeft(120);
+    d.SetBackColor(0x00123456);
+    TPXModel* copy = d.Duplicate();
+    QVERIFY(copy);
+    auto& c = static_cast<TNumericDispModel&>(*copy);
+    QCOMPARE(c.Name(), QStringLiteral("Level"));
+    QCOMPARE(c.Decimals(), 4);
+    QCOMPARE(c.GetBackColor(), TColor(0x00123456));
+    QCOMPARE(c.Left(), 0);
+    QCOMPARE(stage.Project.CurrentSheet()->Instruments().size(), size_t(2));
+}
+
+void TestProjectModel::binding_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<int>>("triggers"); // channels whose trigger list holds it
+    QTest::addColumn<int>("outChannel");
+    QTest::newRow("input of two channels") << "PXNumericDisp" << "#3+#4" << true << QList<int>{3, 4} << 0;
+    QTest::newRow("a channel twice, listed once") << "PXNumericDisp" << "#3+#3" << true << QList<int>{3} << 0;
+    QTest::newRow("invalid input") << "PXNumericDisp" << "#3+" << false << QList<int>{} << 0;
+    QTest::newRow("output") << "PXNumericOut" << "#12" << true << QList<int>{} << 12;
+    QTest::newRow("output of a computation") << "PXNumericOut" << "#12+1" << false << QList<int>{} << 0;
+}
+
+void TestProjectModel::binding()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, source);
+    QFETCH(bool, ok);
+    QFETCH(QList<int>, triggers);
+    QFETCH(int, outChannel);
+    TStage stage;
+    TTerminal table;
+    stage.Project.SetTerminal(&table);
+    TPXModel* e = stage.Project.NewInstrument(kind.toStdString());
+    QVERIFY(e);
+    e->SetSource(source);
+    stage.Project.BindAll();
+    QCOMPARE(e->FormulaOk, ok);
+    QCOMPARE(e->OutChannel, outChannel);
+    for (int ch = 1; ch < 20; ++ch) {
+        QCOMPARE(CountIn(table.Kanal(ch).Triggerlist, e), triggers.contains(ch) ? 1 : 0);
+    }
+    if (outChannel) {
+        QCOMPARE(CountIn(table.Kanal(outChannel).Senderlist, e), 1);
+    }
+    stage.Project.Reset();
+    stage.Project.SetTerminal(nullptr);
+}
+
+void TestProjectModel::boundsAboveLimitIgnored()
+{
+    TNumericDispModel d;
+    d.SetWidth(9500);
+    d.SetLeft(9001);
+    QCOMPARE(d.Width(), TNumericDispModel::DefaultWidth);
+    QCOMPARE(d.Left(), 0);
+    d.SetWidth(9000);
+    QCOMPARE(d.Width(), 9000);
+}
+
+// A receive thread decodes frames into instruments while the user-interface
+// thread refreshes them, edits a formula and deletes an instrument. The
+// sanitizer build runs this to find races between the two sides.
+void TestProjectModel::receiveThreadMeetsEdits()
+{
+    TStage stage;
+    TTerminal table;
+    stage.Project.SetTerminal(&table);
+    std::vector<TPXModel*> displays;
+    for (int i = 0; i < 8; ++i) {
+        TPXModel* e = stage.Project.NewInstrument("PXNumericDisp");
+        e->SetSource(QStringLiteral("#%1*2+#%2").arg(1 + i % 3).arg(2 + i % 2));
+        displays.push_back(e);
+    }
+    stage.Project.BindAll();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread receiver([&] {
+        for (int n = 0; !stop.load() && n < 200000; ++n) {
+            const std::string frame = "#" + std::to_string(1 + n % 3) + "F" + std::to_string(n) + ";";
+            table.DecodeFrame(frame, nullptr, true);
+            frames.fetch_add(1);
+        }
+    });
+    // Wait until values flow, then work against them.
+    for (int spin = 0; frames.load() < 100 && spin < 5000; ++spin)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int round = 0; round < 200; ++round) {
+        stage.Project.RefreshInstruments();
+        displays[size_t(round) % displays.size()]->SetSource(QStringLiteral("#1+%1").arg(round));
+        static_cast<TNumericDispModel*>(displays[0])->SetDecimals(round % 5);
+        if (round == 100) {
+            // Deleting takes the instrument out of the table's lists first.
+            stage.Project.CurrentSheet()->Remove(displays.back());
+            displays.pop_back();
+        }
+    }
+    stop = true;
+    receiver.join();
+    QVERIFY(frames.load() >= 100);
+    // The display of #1*2+#2 saw a value computed from the channels.
+    stage.Project.RefreshInstruments();
+    QVERIFY(displays[0]->IsNumber.load());
+    stage.Project.Reset();
+    stage.Project.SetTerminal(nullptr);
+}
+
+PLEXATO_TEST_CLASS(TestProjectModel)
+#include "tst_uProjectModel.moc"
