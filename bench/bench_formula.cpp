@@ -101,9 +101,9 @@ void BM_InterpretPostfix(benchmark::State& state)
     const size_t tokens = formula.Program().size();
     state.SetItemsProcessed(state.iterations());
     state.counters["tokens"] = static_cast<double>(tokens);
-    state.counters["ns/token"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(tokens),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/token"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(tokens),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InterpretPostfix);
 

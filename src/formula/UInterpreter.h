@@ -70,7 +70,7 @@ private:
     void ReportOverflow();
 
     double* Base;
-    double* Top;  // just past the top value
+    double* Top;   // just past the top value
     double* Limit; // just past the last slot
     bool Lost = false;
 };
@@ -112,8 +112,8 @@ public:
     // `terminal` is the channel table that channel tokens read; without one
     // every channel reads 0. The table must outlive the interpreter.
     TInterpreter(const TTerminal* terminal, int32_t capacity)
-        : Terminal(terminal), Values(capacity <= InlineCapacity ? Local : Allocate(capacity),
-                                     capacity)
+        : Terminal(terminal),
+          Values(capacity <= InlineCapacity ? Local : Allocate(capacity), capacity)
     {
     }
     TInterpreter(const TInterpreter&) = delete;

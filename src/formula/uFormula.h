@@ -28,8 +28,8 @@ public:
     // Forgets tokens, postfix list and channels (Ok() false, Empty() true).
     void Clear();
     bool Ok() const;
-    bool Empty() const;                 // the source was empty (only blanks)
-    const std::string& Error() const;   // why it failed; empty when Ok()
+    bool Empty() const;               // the source was empty (only blanks)
+    const std::string& Error() const; // why it failed; empty when Ok()
     // Channels the formula reads, in order of appearance, repeats kept.
     const TChannelNumbers& Channels() const;
     // Tokens as the tokeniser produced them (before the parser's inserted

@@ -14,14 +14,12 @@ namespace {
 
 double ClampThickness(double thickness)
 {
-    return std::isnan(thickness) ? 0.0
-                                 : std::clamp(thickness, 0.0, TAnalogDispModel::MaxThickness);
+    return std::isnan(thickness) ? 0.0 : std::clamp(thickness, 0.0, TAnalogDispModel::MaxThickness);
 }
 
 } // namespace
 
-TAnalogDispModel::TAnalogDispModel()
-    : FOutput(Attach(std::make_unique<TAttachedPXModel>(*this)))
+TAnalogDispModel::TAnalogDispModel() : FOutput(Attach(std::make_unique<TAttachedPXModel>(*this)))
 {
     TypeCode = tcAnalogDisp;
     ClassTag = "PXAnalogDisp";
@@ -47,36 +45,21 @@ void TAnalogDispModel::Reset()
     Refresh();
 }
 
-void TAnalogDispModel::ShowFormulaState()
+TColor TAnalogDispModel::StateColor() const
 {
-    if (IsAttached)
-        return;
-    // The base colours the frame from the own formula's flags; the flags the
-    // mode stands for are lent to it for that moment. The binding pass writes
-    // them under the same condition (not connected, so no decoding thread
-    // reads them).
-    const bool ownOk = FormulaOk;
-    const bool ownEmpty = FormulaEmpty;
     switch (FMode) {
     case ModeOut:
-        FormulaOk = FOutput.FormulaOk;
-        FormulaEmpty = FOutput.FormulaEmpty;
-        break;
+        return FormulaStateColor(FOutput.FormulaOk, FOutput.FormulaEmpty);
     case ModeInOut: {
         // An empty formula is fine as long as the other one is not empty too.
-        const bool bothEmpty = ownEmpty && FOutput.FormulaEmpty;
-        const bool bothFine =
-            (ownOk || ownEmpty) && (FOutput.FormulaOk || FOutput.FormulaEmpty);
-        FormulaOk = !bothEmpty && bothFine;
-        FormulaEmpty = bothEmpty;
-        break;
+        if (FormulaEmpty && FOutput.FormulaEmpty)
+            return FormulaEmptyColor;
+        const bool fine = (FormulaOk || FormulaEmpty) && (FOutput.FormulaOk || FOutput.FormulaEmpty);
+        return fine ? FormulaOkColor : FormulaInvalidColor;
     }
     default:
-        break;
+        return TPXModel::StateColor();
     }
-    TPXModel::ShowFormulaState();
-    FormulaOk = ownOk;
-    FormulaEmpty = ownEmpty;
 }
 
 // ---------------------------------------------------------------------------

@@ -52,8 +52,6 @@ public:
     TAnalogDispModel();
 
     void Reset() override;
-    // Edit mode's frame colour follows the formulas the mode uses.
-    void ShowFormulaState() override;
 
     // The output channel's formula and the value last sent.
     TAttachedPXModel& Output() const { return FOutput; }
@@ -146,6 +144,10 @@ public:
 
     // "PXANALOGDISP".
     static void DescribeSet(TFLSetOf<TPXModel>& set);
+
+protected:
+    // The formula-state colour follows the formulas the mode uses.
+    TColor StateColor() const override;
 
 private:
     TAttachedPXModel& FOutput;

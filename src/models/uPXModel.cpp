@@ -92,22 +92,26 @@ TPXModel* TPXModel::Duplicate()
         return nullptr;
     TProjectModel& project = FSheet->Project();
     const TPXKind* kind = FindPXKind(ClassTag);
-    if (!kind || !kind->MakeModel)
+    TSheetModel* target = project.CurrentSheet();
+    if (!kind || !kind->MakeModel || !target)
         return nullptr;
-    TPXModel& copy = FSheet->Adopt(kind->MakeModel());
+    TPXModel& copy = target->Adopt(kind->MakeModel());
     project.Files().ValueCopy(*FileSet, copy, *this);
     copy.SetLeft(0);
     copy.SetTop(0);
     return &copy;
 }
 
+TColor TPXModel::FormulaStateColor(bool ok, bool empty)
+{
+    return ok ? FormulaOkColor : empty ? FormulaEmptyColor : FormulaInvalidColor;
+}
+
 void TPXModel::ShowFormulaState()
 {
     if (IsAttached)
         return;
-    FPenColor = FormulaOk      ? FormulaOkColor
-                : FormulaEmpty ? FormulaEmptyColor
-                               : FormulaInvalidColor;
+    FPenColor = StateColor();
     Notify(TPXAspect::Look);
 }
 

@@ -167,7 +167,7 @@ public:
     virtual void NameChanged();
     virtual void SourceChanged();
     // A copy of this instrument with every value of its file set, on the
-    // same sheet at 0,0; null without a sheet or a set.
+    // project's current sheet at 0,0; null without a sheet or a set.
     virtual TPXModel* Duplicate();
     virtual void ShowFormulaState();
     virtual void HideFormulaState();
@@ -196,7 +196,14 @@ public:
     // Tells the view; kinds call it from their own setters.
     void Notify(TPXAspect aspect);
 
+    // The frame colour of a formula state: ok, empty or invalid.
+    static TColor FormulaStateColor(bool ok, bool empty);
+
 protected:
+    // The colour ShowFormulaState paints the frame in; a kind with two
+    // formulas weighs both.
+    virtual TColor StateColor() const { return FormulaStateColor(FormulaOk, FormulaEmpty); }
+
     // Kinds create their attached instruments in their constructor.
     template <class A> A& Attach(std::unique_ptr<A> child)
     {

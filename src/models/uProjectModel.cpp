@@ -242,7 +242,9 @@ TFLSetOf<TPXModel>* TProjectModel::KindSet(std::string_view classTag) const
 
 void TProjectModel::InstrumentJoined(TSheetModel&, TPXModel& e)
 {
-    e.FileSet = KindSet(e.ClassTag);
+    // A kind the project does not list may bring a set of its own.
+    if (TFLSetOf<TPXModel>* set = KindSet(e.ClassTag))
+        e.FileSet = set;
     if (Hooks.InstrumentAdded)
         Hooks.InstrumentAdded(e);
 }

@@ -36,8 +36,12 @@ void TSheetModel::Destroy(std::vector<std::unique_ptr<TPXModel>>::iterator it)
 {
     TPXModel* e = it->get();
     FProject.InstrumentLeaving(*e);
-    for (TPXModel* part : TakeBlock(e))
+    for (TPXModel* part : TakeBlock(e)) {
+        // Out of the channel table's lists while the whole object still
+        // stands: a receive thread may be about to notify it.
+        part->Unsubscribe();
         std::erase(FInstruments, part);
+    }
     // Out of the lists before it goes, so that nothing walks into it.
     std::unique_ptr<TPXModel> doomed = std::move(*it);
     FOwned.erase(it);

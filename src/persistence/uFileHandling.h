@@ -100,7 +100,6 @@ public:
 
 private:
     void SetProject(const QString& fileName);
-    bool SaveNow();
     static void Run(const std::function<void()>& step);
 
     TFileLoad& Files;

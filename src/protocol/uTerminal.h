@@ -268,7 +268,6 @@ public:
 
     bool RefreshTimerActive() const { return RefreshTimer.isActive(); }
     bool ConnectionLoopActive() const { return LoopTimer.isActive(); }
-    bool AlivePhase() const { return Alive; }
 
 private:
     static bool InRange(int channel) { return channel >= 0 && channel < ChannelCount; }

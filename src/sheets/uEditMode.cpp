@@ -468,11 +468,6 @@ void EnterRunLook()
         run->Hooks.ColorTabBar(CurrentSheet()->Model().RunColor());
 }
 
-void RefreshImage(TPXElement& e)
-{
-    e.UpdateEditFrame();
-}
-
 void RefreshLayer(TSheet& sheet)
 {
     if (TEditPanel* layer = LayerOf(&sheet))

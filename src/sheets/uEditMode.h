@@ -120,7 +120,6 @@ void SetEditMode(bool on);
 void EnterEditLook();
 void EnterRunLook();
 
-void RefreshImage(TPXElement& e);
 void RefreshLayer(TSheet& sheet);
 
 // The selection, in the order of selecting; at most MaxSelection pictures.

@@ -56,7 +56,18 @@ TRunSheet::TRunSheet(QWidget* workArea) : QWidget(workArea)
 void TRunSheet::InstallProjectHooks()
 {
     TProjectHooks& hooks = MainProject().Hooks;
-    hooks.SheetAdded = [this](TSheetModel& model) { AddView(model); };
+    hooks.SheetAdded = [this](TSheetModel& model) {
+        TSheet* sheet = AddView(model);
+        // A file that adds a sheet fills it next: show it, as a click on its
+        // tab would.
+        if (MainProject().Files().Loading()) {
+            const int index = SheetIndex(sheet);
+            if (Hooks.SelectTab)
+                Hooks.SelectTab(index);
+            else
+                SheetChange(index);
+        }
+    };
     hooks.SheetRemoving = [](TSheetModel& model) { delete SheetView(&model); };
     hooks.InstrumentAdded = [](TPXModel& model) {
         TSheet* sheet = SheetView(model.Sheet());

@@ -265,5 +265,4 @@ private:
     QWidget* RibbonLineTop = nullptr;
     QWidget* RibbonLineBottom = nullptr;
     std::vector<QWidget*> QuickSeparators;
-    std::vector<QLabel*> HelpLabels;
 };

@@ -360,11 +360,11 @@ void TestInterpreter::deepFormulas_data()
     // Around the room an interpreter keeps inside itself, and far beyond it.
     const int inlineRoom = TInterpreter::InlineCapacity;
     QTest::newRow("max, fits inside") << ArgumentList("max", inlineRoom) << double(inlineRoom);
-    QTest::newRow("max, one more") << ArgumentList("max", inlineRoom + 1)
-                                   << double(inlineRoom + 1);
+    QTest::newRow("max, one more") << ArgumentList("max", inlineRoom + 1) << double(inlineRoom + 1);
     QTest::newRow("max of 1001") << ArgumentList("max", 1001) << 1001.0;
     QTest::newRow("min of 5000") << ArgumentList("min", 5000) << 1.0;
-    QTest::newRow("long argument list inside a sum") << "abs(" + ArgumentList("max", 5000) + "+1)" << 5001.0;
+    QTest::newRow("long argument list inside a sum")
+        << "abs(" + ArgumentList("max", 5000) + "+1)" << 5001.0;
     QTest::newRow("right nesting of 999") << RightNested(999) << 999.0 * 1000.0 / 2.0;
 }
 

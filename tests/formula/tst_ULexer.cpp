@@ -305,12 +305,18 @@ void TestLexer::resultsDescribeLastRun_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
 
-    QTest::newRow("failure, then success") << "#1000" << "#1+2";
-    QTest::newRow("success, then failure") << "#1+2" << "'abc";
-    QTest::newRow("empty, then success") << "  " << "#1";
-    QTest::newRow("failure, then empty") << "x" << "\t";
-    QTest::newRow("empty, then failure") << "" << "1.2.3";
-    QTest::newRow("two failures") << "#a" << "2147483648";
+    QTest::newRow("failure, then success") << "#1000"
+                                           << "#1+2";
+    QTest::newRow("success, then failure") << "#1+2"
+                                           << "'abc";
+    QTest::newRow("empty, then success") << "  "
+                                         << "#1";
+    QTest::newRow("failure, then empty") << "x"
+                                         << "\t";
+    QTest::newRow("empty, then failure") << ""
+                                         << "1.2.3";
+    QTest::newRow("two failures") << "#a"
+                                  << "2147483648";
 }
 
 void TestLexer::resultsDescribeLastRun()

@@ -231,16 +231,24 @@ void TestParser::resultsDescribeLastRun_data()
     QTest::addColumn<QString>("message"); // of the second
     QTest::addColumn<QString>("postfix"); // of the second
 
-    QTest::newRow("failure, then success") << "(#1+2" << "-#1*2" << "" << "-1 #1 * 2 *";
-    QTest::newRow("success, then failure") << "1+2" << "min()"
-                                           << "Parser: Wrong number of arguments!" << "";
-    QTest::newRow("two failures") << "#1 2" << "sin #1" << "Parser: Expected '(' " << "";
+    QTest::newRow("failure, then success") << "(#1+2"
+                                           << "-#1*2"
+                                           << ""
+                                           << "-1 #1 * 2 *";
+    QTest::newRow("success, then failure") << "1+2"
+                                           << "min()"
+                                           << "Parser: Wrong number of arguments!"
+                                           << "";
+    QTest::newRow("two failures") << "#1 2"
+                                  << "sin #1"
+                                  << "Parser: Expected '(' "
+                                  << "";
     // The depth count starts afresh: a run that failed deep inside brackets
     // leaves nothing behind that would cut the next one short.
     QTest::newRow("deep failure, then deep success")
-        << QString(TParser::MaxNesting, '(') + "1" << QString(TParser::MaxNesting, '(') + "1" +
-                                                          QString(TParser::MaxNesting, ')')
-        << "" << "1";
+        << QString(TParser::MaxNesting, '(') + "1"
+        << QString(TParser::MaxNesting, '(') + "1" + QString(TParser::MaxNesting, ')') << ""
+        << "1";
 }
 
 void TestParser::resultsDescribeLastRun()

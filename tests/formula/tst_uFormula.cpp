@@ -102,8 +102,8 @@ void TestFormula::compile_data()
     QTest::newRow("one channel, not parsed")
         << "#3" << false << "ok=1 empty=0 tokens=1 channels=[3] postfix=[] error=[]";
     // The -1 the parser inserts is not counted.
-    QTest::newRow("leading minus") << "-#1" << true
-                                   << "ok=1 empty=0 tokens=2 channels=[1] postfix=[-1 #1 *] error=[]";
+    QTest::newRow("leading minus")
+        << "-#1" << true << "ok=1 empty=0 tokens=2 channels=[1] postfix=[-1 #1 *] error=[]";
     QTest::newRow("leading minus, not parsed")
         << "-#1" << false << "ok=1 empty=0 tokens=2 channels=[1] postfix=[] error=[]";
     QTest::newRow("repeats kept, in order")
@@ -112,16 +112,16 @@ void TestFormula::compile_data()
     QTest::newRow("function") << "if(#1>0;#2;-#2)" << true
                               << "ok=1 empty=0 tokens=11 channels=[1,2,2] "
                                  "postfix=[#1 0 > #2 -1 #2 * if[3]] error=[]";
-    QTest::newRow("trailing blanks") << "#1 \t\r\n" << true
-                                     << "ok=1 empty=0 tokens=1 channels=[1] postfix=[#1] error=[]";
+    QTest::newRow("trailing blanks")
+        << "#1 \t\r\n"
+        << true << "ok=1 empty=0 tokens=1 channels=[1] postfix=[#1] error=[]";
     QTest::newRow("nothing") << "" << true
                              << "ok=0 empty=1 tokens=0 channels=[] postfix=[] error=[]";
     QTest::newRow("blanks only") << " \t " << false
                                  << "ok=0 empty=1 tokens=0 channels=[] postfix=[] error=[]";
-    QTest::newRow("tokeniser fails")
-        << "#1+#1000" << true
-        << "ok=0 empty=0 tokens=2 channels=[1] postfix=[] "
-           "error=[Lexer: Highest allowed Channel number #999]";
+    QTest::newRow("tokeniser fails") << "#1+#1000" << true
+                                     << "ok=0 empty=0 tokens=2 channels=[1] postfix=[] "
+                                        "error=[Lexer: Highest allowed Channel number #999]";
     QTest::newRow("number does not convert")
         << "1.2.3" << false
         << "ok=0 empty=0 tokens=0 channels=[] postfix=[] error=[Lexer: Invalid number]";
@@ -133,10 +133,9 @@ void TestFormula::compile_data()
                                    "error=[Parser: Statement incomplete]";
     QTest::newRow("string literal, not parsed")
         << "'abc'" << false << "ok=1 empty=0 tokens=1 channels=[] postfix=[] error=[]";
-    QTest::newRow("string literal")
-        << "'abc'" << true
-        << "ok=0 empty=0 tokens=1 channels=[] postfix=[] "
-           "error=[Unclassifiable statement, expected operand]";
+    QTest::newRow("string literal") << "'abc'" << true
+                                    << "ok=0 empty=0 tokens=1 channels=[] postfix=[] "
+                                       "error=[Unclassifiable statement, expected operand]";
 }
 
 void TestFormula::compile()
@@ -211,13 +210,18 @@ void TestFormula::recompileForgetsTheOldFormula_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<double>("result"); // of the second
 
-    QTest::newRow("valid, then valid") << "#1+#2" << "#3*2" << -8.0;
-    QTest::newRow("valid, then invalid") << "#1+#2" << "#3*" << NaN;
-    QTest::newRow("invalid, then valid") << "#3*" << "#1+#2" << 5.5;
+    QTest::newRow("valid, then valid") << "#1+#2"
+                                       << "#3*2" << -8.0;
+    QTest::newRow("valid, then invalid") << "#1+#2"
+                                         << "#3*" << NaN;
+    QTest::newRow("invalid, then valid") << "#3*"
+                                         << "#1+#2" << 5.5;
     QTest::newRow("deep, then shallow") << QString::fromStdString(MaxOf(2000)) << "#1" << 2.0;
     QTest::newRow("shallow, then deep") << "#1" << QString::fromStdString(MaxOf(2000)) << 2000.0;
-    QTest::newRow("empty, then failing") << " " << "#a" << NaN;
-    QTest::newRow("failing, then empty") << "#a" << "" << NaN;
+    QTest::newRow("empty, then failing") << " "
+                                         << "#a" << NaN;
+    QTest::newRow("failing, then empty") << "#a"
+                                         << "" << NaN;
 }
 
 void TestFormula::recompileForgetsTheOldFormula()
@@ -339,8 +343,8 @@ void TestFormula::formulasCompiledOnSeveralThreads()
                 TFormula f;
                 f.Compile(job.Source, true);
                 job.Seen = TStages::PostfixText(f.Program());
-                job.Right = f.Ok() && job.Seen == job.Postfix &&
-                            f.Evaluate(Terminal.get()) == job.Result;
+                job.Right =
+                    f.Ok() && job.Seen == job.Postfix && f.Evaluate(Terminal.get()) == job.Result;
             }
         });
     for (std::thread& thread : threads)

@@ -62,12 +62,9 @@ using TSetFlag = void (A::*)(bool);
 const std::map<QString, TSetFlag>& Flags()
 {
     static const std::map<QString, TSetFlag> flags{
-        {"showName", &A::SetShowName},
-        {"showOutName", &A::SetShowOutName},
-        {"showSource", &A::SetShowSource},
-        {"showOutSource", &A::SetShowOutSource},
-        {"showUnit", &A::SetShowUnit},
-        {"showNumeric", &A::SetShowNumeric},
+        {"showName", &A::SetShowName},           {"showOutName", &A::SetShowOutName},
+        {"showSource", &A::SetShowSource},       {"showOutSource", &A::SetShowOutSource},
+        {"showUnit", &A::SetShowUnit},           {"showNumeric", &A::SetShowNumeric},
         {"scaleLabeling", &A::SetScaleLabeling},
     };
     return flags;
@@ -1198,8 +1195,8 @@ void TestPXAnalogDisp::listingFollowsMode()
     QVERIFY(qobject_cast<TEEEIntDoppel*>(RowByCaption(*listing, "Feinteilung")));
     QVERIFY(qobject_cast<TEEERealDoppel*>(RowByCaption(*listing, "Skalenstärke")));
     QVERIFY(qobject_cast<TEEEFont*>(RowByCaption(*listing, "Schriftart")));
-    for (const char* colour : {"Zeigerfarbe", "Skalenfarbe", "Hintergrundfarbe",
-                               "Skalenhintergrund", "Rahmenfarbe"})
+    for (const char* colour :
+         {"Zeigerfarbe", "Skalenfarbe", "Hintergrundfarbe", "Skalenhintergrund", "Rahmenfarbe"})
         QVERIFY2(qobject_cast<TEEEFarbe*>(RowByCaption(*listing, colour)), colour);
 
     const auto check = [&](int m, bool in, bool out) {

@@ -1,8 +1,9 @@
 // The instrument base's widget: the frame it paints from its model (formula
 // state, frame width, background), its bounds following the model, the edit
-// picture following every setter, run visibility in the run window, and a
-// widget and its model going together. What needs no widget is tested on
-// the models (tests/models/tst_uPXModel.cpp).
+// picture following every setter, run visibility in the run window, a
+// widget and its model going together, and the kinds' listings built in
+// start-up order. What needs no widget is tested on the models
+// (tests/models/tst_uPXModel.cpp).
 #include "TestMain.h"
 
 #include "InstrumentStage.h"
@@ -125,6 +126,7 @@ private slots:
     void settersReachWidgetAndEditPicture();
     void runVisibilityHidesTheWidget();
     void widgetAndModelGoTogether();
+    void listingsBuildInKindOrder();
 
 private:
     // A new test instrument on the stage's sheet at 10,20, blue frame on
@@ -319,7 +321,13 @@ void TestPXControls::runVisibilityHidesTheWidget()
     // The run window lends the project its visibility hook; it cannot share
     // the main project's first sheet with the stage's sheet.
     Stop();
-    const auto restage = qScopeGuard([this] { Start(400, 300, false); });
+    // The run window leaves hooks of its own behind; the tests after this one
+    // find the project as the stage left it.
+    const TProjectHooks stageHooks = MainProject().Hooks;
+    const auto restage = qScopeGuard([this, stageHooks] {
+        MainProject().Hooks = stageHooks;
+        Start(400, 300, false);
+    });
     QWidget workArea;
     workArea.resize(400, 300);
     new TRunSheet(&workArea); // owned by the work area
@@ -385,6 +393,33 @@ void TestPXControls::widgetAndModelGoTogether()
     QVERIFY(frameGone);
     QCOMPARE(Sheet->Instruments(), std::vector<TPXElement*>{keeper});
     QCOMPARE(sheet.Instruments(), std::vector<TPXModel*>{&keeper->Model()});
+}
+
+void TestPXControls::listingsBuildInKindOrder()
+{
+    // The registry keeps the builders after this test; the log they write
+    // to lives as long as they do.
+    auto built = std::make_shared<QStringList>();
+    const auto restore = qScopeGuard([] {
+        TPXAnalogDisp::Register();
+        TPXNumericDisp::Register();
+        TPXNumericOut::Register();
+    });
+    // Registered in reverse; built in the kinds' start-up order.
+    const std::vector<TPXKind>& kinds = PXKinds();
+    for (auto it = kinds.rbegin(); it != kinds.rend(); ++it) {
+        const QString tag = it->ClassTag;
+        const auto log = [built, tag] {
+            *built << tag;
+        };
+        RegisterPXWidgetKind({it->ClassTag, {}, log});
+    }
+    BuildPXListings();
+    QStringList expected;
+    for (const TPXKind& kind : kinds)
+        expected << kind.ClassTag;
+    QCOMPARE(expected.size(), 14);
+    QCOMPARE(*built, expected);
 }
 
 PLEXATO_TEST_CLASS(TestPXControls)

@@ -88,12 +88,9 @@ using TSetFlag = void (A::*)(bool);
 const std::map<QString, TSetFlag>& Flags()
 {
     static const std::map<QString, TSetFlag> flags{
-        {"showName", &A::SetShowName},
-        {"showOutName", &A::SetShowOutName},
-        {"showSource", &A::SetShowSource},
-        {"showOutSource", &A::SetShowOutSource},
-        {"showUnit", &A::SetShowUnit},
-        {"showNumeric", &A::SetShowNumeric},
+        {"showName", &A::SetShowName},           {"showOutName", &A::SetShowOutName},
+        {"showSource", &A::SetShowSource},       {"showOutSource", &A::SetShowOutSource},
+        {"showUnit", &A::SetShowUnit},           {"showNumeric", &A::SetShowNumeric},
         {"scaleLabeling", &A::SetScaleLabeling},
     };
     return flags;
@@ -432,22 +429,70 @@ void TestAnalogDispModel::settersTellTheView()
     TFontSpec font = a.Font();
     font.Bold = true;
     const std::map<QString, std::function<void()>> setters{
-        {"outDenom", [&] { a.SetOutName("Pump"); }},
-        {"outSource", [&] { a.SetOutSource("#7"); }},
-        {"unit", [&] { a.SetUnitText("V"); }},
-        {"mode", [&] { a.SetMode(A::ModeInOut); }},
-        {"orientation", [&] { a.SetVertical(true); }},
-        {"decimal", [&] { a.SetDecimals(4); }},
-        {"fixedDecimal", [&] { a.SetFixedDecimals(true); }},
-        {"spacing", [&] { a.SetSpacing(10); }},
-        {"subspacing", [&] { a.SetSubSpacing(2); }},
-        {"thickness", [&] { a.SetThickness(1); }},
-        {"subThickness", [&] { a.SetSubThickness(1); }},
-        {"slideSpacing", [&] { a.SetSliderSteps(8); }},
-        {"font", [&] { a.SetFont(font); }},
-        {"needleColor", [&] { a.SetNeedleColor(0x00FF00); }},
-        {"scaleColor", [&] { a.SetScaleColor(0x808080); }},
-        {"scaleBckGndColor", [&] { a.SetScaleBackColor(0xEEEEEE); }},
+        {"outDenom",
+         [&] {
+             a.SetOutName("Pump");
+         }},
+        {"outSource",
+         [&] {
+             a.SetOutSource("#7");
+         }},
+        {"unit",
+         [&] {
+             a.SetUnitText("V");
+         }},
+        {"mode",
+         [&] {
+             a.SetMode(A::ModeInOut);
+         }},
+        {"orientation",
+         [&] {
+             a.SetVertical(true);
+         }},
+        {"decimal",
+         [&] {
+             a.SetDecimals(4);
+         }},
+        {"fixedDecimal",
+         [&] {
+             a.SetFixedDecimals(true);
+         }},
+        {"spacing",
+         [&] {
+             a.SetSpacing(10);
+         }},
+        {"subspacing",
+         [&] {
+             a.SetSubSpacing(2);
+         }},
+        {"thickness",
+         [&] {
+             a.SetThickness(1);
+         }},
+        {"subThickness",
+         [&] {
+             a.SetSubThickness(1);
+         }},
+        {"slideSpacing",
+         [&] {
+             a.SetSliderSteps(8);
+         }},
+        {"font",
+         [&] {
+             a.SetFont(font);
+         }},
+        {"needleColor",
+         [&] {
+             a.SetNeedleColor(0x00FF00);
+         }},
+        {"scaleColor",
+         [&] {
+             a.SetScaleColor(0x808080);
+         }},
+        {"scaleBckGndColor",
+         [&] {
+             a.SetScaleBackColor(0xEEEEEE);
+         }},
     };
     if (const auto flag = Flags().find(setter); flag != Flags().end())
         (a.*flag->second)(true);
@@ -576,8 +621,7 @@ void TestAnalogDispModel::scaleTexts_data()
         << 0.0 << 1.0 << 2 << 1 << true << QStringList{"0.0", "0.5", "1.0"};
     QTest::newRow("no divisions become one")
         << 0.0 << 100.0 << 0 << 2 << false << QStringList{"0", "100"};
-    QTest::newRow("falling scale") << 10.0 << 0.0 << 2 << 2 << false
-                                   << QStringList{"10", "5", "0"};
+    QTest::newRow("falling scale") << 10.0 << 0.0 << 2 << 2 << false << QStringList{"10", "5", "0"};
     QTest::newRow("scale without extent")
         << 5.0 << 5.0 << 2 << 2 << false << QStringList{"5", "5", "5"};
 }
@@ -903,8 +947,7 @@ void TestAnalogDispModel::pasteCopiesEveryValue()
     QCOMPARE(copy->Sheet(), a.Sheet());
     QCOMPARE(a.Sheet()->Instruments(),
              (std::vector<TPXModel*>{&a, &a.Output(), copy, &copy->Output()}));
-    QCOMPARE(QRect(copy->Left(), copy->Top(), copy->Width(), copy->Height()),
-             QRect(0, 0, 260, 70));
+    QCOMPARE(QRect(copy->Left(), copy->Top(), copy->Width(), copy->Height()), QRect(0, 0, 260, 70));
     QCOMPARE(copy->Mode(), int32_t(A::ModeOut));
     QCOMPARE(copy->OutSource(), QString("#9"));
     QVERIFY(copy->ShowOutSource());

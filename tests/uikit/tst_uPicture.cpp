@@ -299,4 +299,4 @@ void TestIcons::sampleRibbon()
 }
 
 PLEXATO_TEST_CLASS(TestIcons)
-#include "tst_icons.moc"
+#include "tst_uPicture.moc"

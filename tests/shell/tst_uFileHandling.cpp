@@ -445,4 +445,4 @@ void TestFileHandling::commandLineOpensDemo()
 }
 
 PLEXATO_TEST_CLASS(TestFileHandling)
-#include "tst_fileHandling.moc"
+#include "tst_uFileHandling.moc"

@@ -717,4 +717,4 @@ void TestMainForm::versionAndHelp()
 }
 
 PLEXATO_TEST_CLASS(TestMainForm)
-#include "tst_mainform.moc"
+#include "tst_uMain.moc"
