@@ -88,9 +88,8 @@ void BM_DecodeDatagrams(benchmark::State& state)
         }
     }
     double sum = 0;
-    TFrameAssembler assembler([&sum](std::string_view frame, bool) {
-        sum += CheckFrame(frame, nullptr).Number;
-    });
+    TFrameAssembler assembler(
+        [&sum](std::string_view frame, bool) { sum += CheckFrame(frame, nullptr).Number; });
     for (auto _ : state) {
         sum = 0;
         for (const std::string& dg : datagrams)

@@ -14,24 +14,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
 
 using A = TAnalogDispModel;
 
-TEEListing* AnalogListing = nullptr;
+// The panel keeps the kind's listing under this name.
+constexpr char ListingKind[] = "PXAnalogDisp";
 
-// The rows that only some modes show; kept by the listing builder.
+// The rows that only some modes show, on one panel's listing; the mode row's
+// accessors keep them.
 struct TModeRows
 {
+    TEEListing* Listing = nullptr;
     TEEEintrag* Name = nullptr;
     TEEEintrag* OutName = nullptr;
     TEEEintrag* Input = nullptr;
     TEEEintrag* Output = nullptr;
     TEEEintrag* SliderSteps = nullptr;
 };
-TModeRows ModeRows;
 
 int TextHeight(const QWidget& control)
 {
@@ -39,37 +42,37 @@ int TextHeight(const QWidget& control)
 }
 
 // Shows the rows that belong to the mode and packs the listing again.
-void ApplyModeRows(int32_t mode)
+void ApplyModeRows(const TModeRows& rows, int32_t mode)
 {
-    if (!AnalogListing || !ModeRows.Name)
+    if (!rows.Listing || !rows.Name)
         return;
     const bool input = mode != A::ModeOut;
     const bool output = mode != A::ModeIn;
-    ModeRows.Name->setVisible(input);
-    ModeRows.Input->setVisible(input);
-    ModeRows.OutName->setVisible(output);
-    ModeRows.Output->setVisible(output);
-    ModeRows.SliderSteps->setVisible(output);
-    TPropertyEditor::StackRows(AnalogListing);
+    rows.Name->setVisible(input);
+    rows.Input->setVisible(input);
+    rows.OutName->setVisible(output);
+    rows.Output->setVisible(output);
+    rows.SliderSteps->setVisible(output);
+    rows.Listing->Editor().StackRows(rows.Listing);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------
 
-TPXAnalogDisp::TPXAnalogDisp(TSheet* owner)
+TPXAnalogDisp::TPXAnalogDisp(QWidget* owner)
     : TPXAnalogDisp(owner, std::make_unique<TAnalogDispModel>())
 {
 }
 
-TPXAnalogDisp::TPXAnalogDisp(TSheet* owner, std::unique_ptr<TAnalogDispModel> model)
+TPXAnalogDisp::TPXAnalogDisp(QWidget* owner, std::unique_ptr<TAnalogDispModel> model)
     : TPXElement(owner, std::unique_ptr<TPXModel>(model.release())),
       FModel(static_cast<TAnalogDispModel&>(TPXElement::Model()))
 {
     Build();
 }
 
-TPXAnalogDisp::TPXAnalogDisp(TSheet* owner, TAnalogDispModel& model)
+TPXAnalogDisp::TPXAnalogDisp(QWidget* owner, TAnalogDispModel& model)
     : TPXElement(owner, model), FModel(model)
 {
     Build();
@@ -432,115 +435,123 @@ int TPXAnalogDisp::WidestScaleLabel(bool visibleOnly) const
     return widest;
 }
 
-TEEListing* TPXAnalogDisp::GetListing()
+TEEListing* TPXAnalogDisp::GetListing(TPropertyEditor& editor)
 {
-    if (!AnalogListing)
-        BuildListing();
-    return AnalogListing;
+    if (!editor.KindListing(ListingKind))
+        BuildListing(editor);
+    return editor.KindListing(ListingKind);
 }
 
 // ---------------------------------------------------------------------------
 // The kind's listing
 
-void TPXAnalogDisp::BuildListing()
+void TPXAnalogDisp::BuildListing(TPropertyEditor& editor)
 {
     // Listings live on the property panel; without one there is nothing to build.
-    if (!TPropertyEditor::StartListing(AnalogListing))
+    TEEListing* listing = editor.StartListing(ListingKind);
+    if (!listing)
         return;
     // Setters that resize the instrument show the new size in the panel.
-    const auto refreshing = [](auto set) {
-        return [set](A& a, auto v) {
+    const auto refreshing = [&editor](auto set) {
+        return [set, &editor](A& a, auto v) {
             std::invoke(set, a, v);
-            TPropertyEditor::RefreshValues();
+            editor.RefreshValues();
         };
     };
+    // A rebuild keeps the accessors of the first build, and with them the
+    // first build's TModeRows; this one then names the same rows.
+    const auto modeRows = std::make_shared<TModeRows>();
+    modeRows->Listing = listing;
 
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
-    TEEETitel::Create(
-        PXText("upxanalogdisp.sanatitel", "Analoganzeige/-schieber", "Analog display/slider"));
-    TEEELinie::Create();
-    ModeRows.Name = TEEEZeichenUAuswahl::Create<A>(PXText("upxcontrols.spxname", "Name", "Name"),
-                                                   show, &A::Name, &A::SetName, &A::ShowName,
-                                                   refreshing(&A::SetShowName));
-    ModeRows.OutName = TEEEZeichenUAuswahl::Create<A>(
-        PXText("upxcontrols.spxnameout", "Name Ausgang", "Name output"), show, &A::OutName,
+    TEEETitel::Create(editor, PXText("upxanalogdisp.sanatitel", "Analoganzeige/-schieber",
+                                     "Analog display/slider"));
+    TEEELinie::Create(editor);
+    modeRows->Name = TEEEZeichenUAuswahl::Create<A>(
+        editor, PXText("upxcontrols.spxname", "Name", "Name"), show, &A::Name, &A::SetName,
+        &A::ShowName, refreshing(&A::SetShowName));
+    modeRows->OutName = TEEEZeichenUAuswahl::Create<A>(
+        editor, PXText("upxcontrols.spxnameout", "Name Ausgang", "Name output"), show, &A::OutName,
         &A::SetOutName, &A::ShowOutName, refreshing(&A::SetShowOutName));
-    ModeRows.Input = TEEEEingangUAuswahl::Create<A>(&A::Source, &A::SetSource, &A::ShowSource,
-                                                    refreshing(&A::SetShowSource));
-    ModeRows.Output = TEEEAusgangUAuswahl::Create<A>(
-        &A::OutSource, &A::SetOutSource, &A::ShowOutSource, refreshing(&A::SetShowOutSource));
-    TEEEZeichenUAuswahl::Create<A>(PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
+    modeRows->Input = TEEEEingangUAuswahl::Create<A>(editor, &A::Source, &A::SetSource,
+                                                     &A::ShowSource, refreshing(&A::SetShowSource));
+    modeRows->Output =
+        TEEEAusgangUAuswahl::Create<A>(editor, &A::OutSource, &A::SetOutSource, &A::ShowOutSource,
+                                       refreshing(&A::SetShowOutSource));
+    TEEEZeichenUAuswahl::Create<A>(editor, PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
                                    &A::UnitText, &A::SetUnitText, &A::ShowUnit,
                                    refreshing(&A::SetShowUnit));
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
     TEEEAuswahlbox::Create<A>(
-        PXText("upxcontrols.spxmode", "Modus", "Mode"),
+        editor, PXText("upxcontrols.spxmode", "Modus", "Mode"),
         {PXText("upxcontrols.spxinput", "Eingang", "Input"),
          PXText("upxcontrols.spxoutput", "Ausgang", "Output"),
          PXText("upxcontrols.spxinout", "Ein- und Ausgang", "Input and output")},
-        [](A& a) {
-            ApplyModeRows(a.Mode());
+        [modeRows](A& a) {
+            ApplyModeRows(*modeRows, a.Mode());
             return a.Mode();
         },
-        [](A& a, int32_t mode) {
+        [modeRows, &editor](A& a, int32_t mode) {
             a.SetMode(mode);
-            ApplyModeRows(a.Mode());
-            TPropertyEditor::RefreshValues();
+            ApplyModeRows(*modeRows, a.Mode());
+            editor.RefreshValues();
         });
     TEEEAuswahlbox::Create<A>(
-        PXText("upxcontrols.spxorientation", "Ausrichtung", "Orientation"),
+        editor, PXText("upxcontrols.spxorientation", "Ausrichtung", "Orientation"),
         {PXText("upxcontrols.spxhorz", "Horizontal", "Horizontal"),
          PXText("upxcontrols.spxvert", "Vertikal", "Vertical")},
         [](A& a) { return a.Vertical() ? 1 : 0; },
-        [](A& a, int32_t v) {
+        [&editor](A& a, int32_t v) {
             a.SetVertical(v == 1);
-            TPropertyEditor::RefreshValues();
+            editor.RefreshValues();
         });
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
     TEEEAuswahlFeld::Create<A>(
-        PXText("upxanalogdisp.sananumeric", "Numerischen Wert", "Numeric value"), show,
+        editor, PXText("upxanalogdisp.sananumeric", "Numerischen Wert", "Numeric value"), show,
         &A::ShowNumeric, refreshing(&A::SetShowNumeric));
     TEEEAuswahlFeld::Create<A>(
-        PXText("upxanalogdisp.sanascalelabel", "Skalenbeschriftung", "Scale marks"), show,
+        editor, PXText("upxanalogdisp.sanascalelabel", "Skalenbeschriftung", "Scale marks"), show,
         &A::ScaleLabeling, refreshing(&A::SetScaleLabeling));
     TEEEIntFeld::Create<A>(
-        PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"), &A::Decimals,
-        &A::SetDecimals);
+        editor, PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"),
+        &A::Decimals, &A::SetDecimals);
     TEEEAuswahlFeld::Create<A>(
-        PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"), QString(),
-        &A::FixedDecimals, &A::SetFixedDecimals);
-    TEEELinie::Create();
-    PXRows::Place();
-    TEEELinie::Create();
-    TEEERealPaar::Create<A>(PXText("upxanalogdisp.sanalimits", "Skalenbereich", "Scale limits"),
-                            "Min", "Max", &A::MinScale, &A::SetMinScale, &A::MaxScale,
-                            &A::SetMaxScale);
-    TEEELinie::Create();
-    TEEEIntDoppel::Create<A>(PXText("upxanalogdisp.sanaspacing", "Teilung", "Spacing"),
+        editor, PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"),
+        QString(), &A::FixedDecimals, &A::SetFixedDecimals);
+    TEEELinie::Create(editor);
+    PXRows::Place(editor);
+    TEEELinie::Create(editor);
+    TEEERealPaar::Create<A>(
+        editor, PXText("upxanalogdisp.sanalimits", "Skalenbereich", "Scale limits"), "Min", "Max",
+        &A::MinScale, &A::SetMinScale, &A::MaxScale, &A::SetMaxScale);
+    TEEELinie::Create(editor);
+    TEEEIntDoppel::Create<A>(editor, PXText("upxanalogdisp.sanaspacing", "Teilung", "Spacing"),
                              PXText("upxanalogdisp.sanasubspacing", "Feinteilung", "Subspacing"),
                              &A::Spacing, &A::SetSpacing, &A::SubSpacing, &A::SetSubSpacing);
     TEEERealDoppel::Create<A>(
-        PXText("upxanalogdisp.sanastrength", "Skalenstärke", "Scale strength"),
+        editor, PXText("upxanalogdisp.sanastrength", "Skalenstärke", "Scale strength"),
         PXText("upxanalogdisp.sanasubstrength", "Fein", "Small"), &A::Thickness, &A::SetThickness,
         &A::SubThickness, &A::SetSubThickness);
-    TEEELinie::Create();
-    ModeRows.SliderSteps = TEEEIntFeld::Create<A>(
-        PXText("upxanalogdisp.sanasteps", "Schritte Schieber", "Slider steps"), &A::SliderSteps,
-        &A::SetSliderSteps);
-    TEEELinie::Create();
-    TEEEFont::Create<A>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &A::Font, &A::SetFont);
-    TEEEFarbe::Create<A>(PXText("upxanalogdisp.sananeedlecol", "Zeigerfarbe", "Needle color"),
+    TEEELinie::Create(editor);
+    modeRows->SliderSteps = TEEEIntFeld::Create<A>(
+        editor, PXText("upxanalogdisp.sanasteps", "Schritte Schieber", "Slider steps"),
+        &A::SliderSteps, &A::SetSliderSteps);
+    TEEELinie::Create(editor);
+    TEEEFont::Create<A>(editor, PXText("upxcontrols.spxfont", "Schriftart", "Font"), &A::Font,
+                        &A::SetFont);
+    TEEEFarbe::Create<A>(editor,
+                         PXText("upxanalogdisp.sananeedlecol", "Zeigerfarbe", "Needle color"),
                          &A::NeedleColor, &A::SetNeedleColor);
-    TEEEFarbe::Create<A>(PXText("upxanalogdisp.sanascalecol", "Skalenfarbe", "Scale color"),
+    TEEEFarbe::Create<A>(editor, PXText("upxanalogdisp.sanascalecol", "Skalenfarbe", "Scale color"),
                          &A::ScaleColor, &A::SetScaleColor);
-    PXRows::BackColor();
+    PXRows::BackColor(editor);
     TEEEFarbe::Create<A>(
-        PXText("upxanalogdisp.sanascaleback", "Skalenhintergrund", "Scale background"),
+        editor, PXText("upxanalogdisp.sanascaleback", "Skalenhintergrund", "Scale background"),
         &A::ScaleBackColor, &A::SetScaleBackColor);
-    PXRows::Frame();
-    TEEELinie::Create();
+    PXRows::Frame(editor);
+    TEEELinie::Create(editor);
     TEEEBeschreibung::Create(
-        200,
+        editor, 200,
         PXText("upxanalogdisp.sanadescr",
                "Zeigt Zahlenwert, der sich aus der in Eingang definierten Berechnungsvorschrift "
                "bestimmt, auf einer Analogskala an (Modus Eingang). Alternativ kann das "
@@ -553,13 +564,13 @@ void TPXAnalogDisp::BuildListing()
                "mixed (Mode Input and output). Input values are expected to be formted as "
                "numeric value (\"F\").\nE.g.: Input \"#5\" and command \"#5F12;\" leads to the "
                "representation of value \"12\" on the scale."));
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
 }
 
 void TPXAnalogDisp::Register()
 {
     RegisterPXWidgetKind({"PXAnalogDisp",
-                          [](TSheet* sheet, TPXModel& model) -> TPXElement* {
+                          [](QWidget* sheet, TPXModel& model) -> TPXElement* {
                               return new TPXAnalogDisp(sheet,
                                                        static_cast<TAnalogDispModel&>(model));
                           },

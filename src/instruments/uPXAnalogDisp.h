@@ -29,9 +29,9 @@ public:
     static constexpr int IndicatorHeight = 6;
 
     // A new analog display (its model joins the sheet's model).
-    explicit TPXAnalogDisp(TSheet* owner);
+    explicit TPXAnalogDisp(QWidget* owner);
     // The view of a model that exists.
-    TPXAnalogDisp(TSheet* owner, TAnalogDispModel& model);
+    TPXAnalogDisp(QWidget* owner, TAnalogDispModel& model);
     ~TPXAnalogDisp() override;
 
     TAnalogDispModel& Model() const { return FModel; }
@@ -41,7 +41,7 @@ public:
     void LookChanged() override;
     void Layout() override;
     void KindChanged() override;
-    TEEListing* GetListing() override;
+    TEEListing* GetListing(TPropertyEditor& editor) override;
 
     // Sends a value as the slider does and shows the send indicator; answers
     // its kind (TAnim::Sent, NotSent or Rejected).
@@ -57,7 +57,7 @@ public:
     int CaptionBlockHeight() const { return FCaptionHeight; }
     int LabelRowHeight() const { return FLabelRow; }
 
-    static void BuildListing();
+    static void BuildListing(TPropertyEditor& editor);
     // Hands the kind's view maker and listing to the start-up registry.
     static void Register();
 
@@ -77,7 +77,7 @@ private:
         bool operator==(const TShownOptions&) const = default;
     };
 
-    TPXAnalogDisp(TSheet* owner, std::unique_ptr<TAnalogDispModel> model);
+    TPXAnalogDisp(QWidget* owner, std::unique_ptr<TAnalogDispModel> model);
     void Build();
     TShownOptions ModelOptions() const;
     // Follows a change of the model's options: turns the gauge, keeps its

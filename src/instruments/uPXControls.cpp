@@ -2,7 +2,6 @@
 
 #include "models/uProjectModel.h"
 #include "properties/uPropertyRows.h"
-#include "sheets/uSheet.h"
 #include "uikit/uColors.h"
 #include "uikit/uLangStrings.h"
 
@@ -47,24 +46,35 @@ void TPXFrame::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
-TPXElement::TPXElement(TSheet* owner, TPXModel& model) : QWidget(owner), FModel(&model)
+namespace {
+
+// The sheet model behind a sheet's widget, or null.
+TSheetModel* SheetModelOf(QWidget* owner)
+{
+    const auto* holder = dynamic_cast<TModelHolder*>(owner);
+    return holder ? holder->SheetModel() : nullptr;
+}
+
+} // namespace
+
+TPXElement::TPXElement(QWidget* owner, TPXModel& model) : QWidget(owner), FModel(&model)
 {
     FModel->SetView(this);
     Init(owner);
 }
 
-TPXElement::TPXElement(TSheet* owner, std::unique_ptr<TPXModel> model)
+TPXElement::TPXElement(QWidget* owner, std::unique_ptr<TPXModel> model)
     : QWidget(owner), FModel(model.get())
 {
     FModel->SetView(this);
-    if (owner)
-        owner->Model().Adopt(std::move(model)); // the view is there: no second widget
+    if (TSheetModel* sheet = SheetModelOf(owner))
+        sheet->Adopt(std::move(model)); // the view is there: no second widget
     else
         FOwnModel = std::move(model);
     Init(owner);
 }
 
-void TPXElement::Init(TSheet* owner)
+void TPXElement::Init(QWidget* owner)
 {
     FSheet = owner;
     setAutoFillBackground(false);
@@ -187,28 +197,29 @@ namespace PXRows {
 
 using E = TPXModel;
 
-void Place()
+void Place(TPropertyEditor& editor)
 {
-    TEEEIntPaar::Create<E>(PXText("upxcontrols.spxpos", "Position", "Position"), "X =", "Y =",
-                           &E::Left, &E::SetLeft, &E::Top, &E::SetTop);
-    TEEEIntPaar::Create<E>(PXText("upxcontrols.spxsize", "Abmaße", "Size"),
+    TEEEIntPaar::Create<E>(editor, PXText("upxcontrols.spxpos", "Position", "Position"),
+                           "X =", "Y =", &E::Left, &E::SetLeft, &E::Top, &E::SetTop);
+    TEEEIntPaar::Create<E>(editor, PXText("upxcontrols.spxsize", "Abmaße", "Size"),
                            PXText("upxcontrols.spxwidth", "Breite", "Width"),
                            PXText("upxcontrols.spxheight", "Höhe", "Height"), &E::Width,
                            &E::SetWidth, &E::Height, &E::SetHeight);
 }
 
-void BackColor()
+void BackColor(TPropertyEditor& editor)
 {
-    TEEEFarbe::Create<E>(PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
-                         [](E& e) { return e.GetBackColor(); },
-                         [](E& e, TColor c) { e.SetBackColor(c); });
+    TEEEFarbe::Create<E>(
+        editor, PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
+        [](E& e) { return e.GetBackColor(); }, [](E& e, TColor c) { e.SetBackColor(c); });
 }
 
-void Frame()
+void Frame(TPropertyEditor& editor)
 {
-    TEEEFarbe::Create<E>(PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
+    TEEEFarbe::Create<E>(editor, PXText("upxcontrols.spxframecol", "Rahmenfarbe", "Frame color"),
                          &E::FrameColor, &E::SetFrameColor);
-    TEEEIntFeld::Create<E>(PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
+    TEEEIntFeld::Create<E>(editor,
+                           PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"),
                            &E::FrameWidth, &E::SetFrameWidth);
 }
 
@@ -236,7 +247,7 @@ void RegisterPXWidgetKind(TPXWidgetKind kind)
     WidgetKinds().push_back(std::move(kind));
 }
 
-TPXElement* MakeInstrumentView(TSheet* sheet, TPXModel& model)
+TPXElement* MakeInstrumentView(QWidget* sheet, TPXModel& model)
 {
     if (model.View() || model.IsAttached)
         return ViewOf(&model);
@@ -246,11 +257,11 @@ TPXElement* MakeInstrumentView(TSheet* sheet, TPXModel& model)
     return nullptr;
 }
 
-void BuildPXListings()
+void BuildPXListings(TPropertyEditor& editor)
 {
     // In the kinds' start-up order.
     for (const TPXKind& kind : PXKinds())
         for (const TPXWidgetKind& widget : WidgetKinds())
             if (widget.ClassTag == kind.ClassTag && widget.BuildListing)
-                widget.BuildListing();
+                widget.BuildListing(editor);
 }

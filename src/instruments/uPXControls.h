@@ -21,7 +21,7 @@
 #include <memory>
 
 class TEEListing;
-class TSheet;
+class TPropertyEditor;
 class TPXElement;
 
 // Values with the top byte set name a system colour and come from the palette.
@@ -82,7 +82,7 @@ public:
     TPXModel* PXModel() const override { return FModel; }
 
     // The sheet widget that shows this instrument, or null on its own.
-    TSheet* Sheet() const { return FSheet; }
+    QWidget* Sheet() const { return FSheet; }
 
     std::unique_ptr<TEditFrame> EditFrame;
     TPXFrame* Frame = nullptr;
@@ -102,7 +102,9 @@ public:
     virtual void LookChanged() {}
     // A kind's own option; the kind reads what it needs.
     virtual void KindChanged() {}
-    virtual TEEListing* GetListing() { return nullptr; }
+    // The kind's listing on `editor`, built there on first use; null for a
+    // kind without one.
+    virtual TEEListing* GetListing(TPropertyEditor&) { return nullptr; }
     virtual void LanguageChanged() {}
     // Paste: a copy of this instrument on the current sheet at 0,0 (the
     // model's Duplicate); the copy's widget, or null.
@@ -115,21 +117,22 @@ public:
     void ModelDestroyed() override;
 
 protected:
-    // A view of a model that lives on (a sheet's, usually).
-    TPXElement(TSheet* owner, TPXModel& model);
-    // A new instrument: the model joins the sheet's model, or stays with the
-    // widget when there is no sheet.
-    TPXElement(TSheet* owner, std::unique_ptr<TPXModel> model);
+    // A view of a model that lives on (a sheet's, usually). The owner is the
+    // sheet's widget, which holds the sheet's model (TModelHolder).
+    TPXElement(QWidget* owner, TPXModel& model);
+    // A new instrument: the model joins the owner's sheet model, or stays
+    // with the widget when there is none.
+    TPXElement(QWidget* owner, std::unique_ptr<TPXModel> model);
     // Kinds call this at the end of their constructor, once their parts exist.
     void Start();
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Init(TSheet* owner);
+    void Init(QWidget* owner);
     void FollowModelBounds();
     void FollowModelLook();
 
-    TSheet* FSheet = nullptr;
+    QWidget* FSheet = nullptr;
     TPXModel* FModel = nullptr;
     std::unique_ptr<TPXModel> FOwnModel;
     bool FModelGone = false;
@@ -141,11 +144,11 @@ TPXElement* ViewOf(const TPXModel* model);
 
 // ---------------------------------------------------------------------------
 // The listing rows every kind has, on the accessors of the model base; each
-// call adds its rows to the listing being built.
+// call adds its rows to the listing `editor` is building.
 namespace PXRows {
-void Place();     // "Position" (X, Y) and "Abmaße" (width, height)
-void BackColor(); // "Hintergrundfarbe"
-void Frame();     // "Rahmenfarbe" and "Rahmenbreite"
+void Place(TPropertyEditor& editor);     // "Position" (X, Y) and "Abmaße" (width, height)
+void BackColor(TPropertyEditor& editor); // "Hintergrundfarbe"
+void Frame(TPropertyEditor& editor);     // "Rahmenfarbe" and "Rahmenbreite"
 } // namespace PXRows
 
 // ---------------------------------------------------------------------------
@@ -155,13 +158,13 @@ void Frame();     // "Rahmenfarbe" and "Rahmenbreite"
 struct TPXWidgetKind
 {
     std::string ClassTag;
-    std::function<TPXElement*(TSheet*, TPXModel&)> MakeView;
-    std::function<void()> BuildListing;
+    std::function<TPXElement*(QWidget* sheet, TPXModel&)> MakeView;
+    std::function<void(TPropertyEditor&)> BuildListing;
 };
 
 void RegisterPXWidgetKind(TPXWidgetKind kind);
 // The widget for a model that has none yet; null for a kind without one.
-TPXElement* MakeInstrumentView(TSheet* sheet, TPXModel& model);
+TPXElement* MakeInstrumentView(QWidget* sheet, TPXModel& model);
 // Builds or rebuilds every kind's listing in start-up order, in the current
-// language (a language change).
-void BuildPXListings();
+// language (a language change), on the panel `editor`.
+void BuildPXListings(TPropertyEditor& editor);

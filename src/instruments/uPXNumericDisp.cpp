@@ -14,7 +14,8 @@ namespace {
 
 using D = TNumericDispModel;
 
-TEEListing* NumericDispListing = nullptr;
+// The panel keeps the kind's listing under this name.
+constexpr char ListingKind[] = "PXNumericDisp";
 
 } // namespace
 
@@ -39,19 +40,19 @@ int PXTextWidth(const QWidget& control, const QString& text)
 
 // ---------------------------------------------------------------------------
 
-TPXNumericDisp::TPXNumericDisp(TSheet* owner)
+TPXNumericDisp::TPXNumericDisp(QWidget* owner)
     : TPXNumericDisp(owner, std::make_unique<TNumericDispModel>())
 {
 }
 
-TPXNumericDisp::TPXNumericDisp(TSheet* owner, std::unique_ptr<TNumericDispModel> model)
+TPXNumericDisp::TPXNumericDisp(QWidget* owner, std::unique_ptr<TNumericDispModel> model)
     : TPXElement(owner, std::unique_ptr<TPXModel>(model.release())),
       FModel(static_cast<TNumericDispModel&>(TPXElement::Model()))
 {
     Build();
 }
 
-TPXNumericDisp::TPXNumericDisp(TSheet* owner, TNumericDispModel& model)
+TPXNumericDisp::TPXNumericDisp(QWidget* owner, TNumericDispModel& model)
     : TPXElement(owner, model), FModel(model)
 {
     Build();
@@ -110,61 +111,65 @@ void TPXNumericDisp::Layout()
     FValueLabel->setGeometry(f + w - 3, f, std::max(W - 2 * f - w, 0), h);
 }
 
-TEEListing* TPXNumericDisp::GetListing()
+TEEListing* TPXNumericDisp::GetListing(TPropertyEditor& editor)
 {
-    if (!NumericDispListing)
-        BuildListing();
-    return NumericDispListing;
+    if (!editor.KindListing(ListingKind))
+        BuildListing(editor);
+    return editor.KindListing(ListingKind);
 }
 
 // ---------------------------------------------------------------------------
 // The kind's listing
 
-void TPXNumericDisp::BuildListing()
+void TPXNumericDisp::BuildListing(TPropertyEditor& editor)
 {
     // Listings live on the property panel; without one there is nothing to build.
-    if (!TPropertyEditor::StartListing(NumericDispListing))
+    TEEListing* listing = editor.StartListing(ListingKind);
+    if (!listing)
         return;
 
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
-    TEEETitel::Create(
-        PXText("upxnumericdisp.snumititel", "Numerische Digitalanzeige", "Numeric Display"));
-    TEEELinie::Create();
-    TEEEZeichenUAuswahl::Create<D>(PXText("upxcontrols.spxname", "Name", "Name"), show, &D::Name,
-                                   &D::SetName, &D::ShowName, &D::SetShowName);
-    TEEEEingangUAuswahl::Create<D>(&D::Source, &D::SetSource, &D::ShowSource, &D::SetShowSource);
-    TEEEZeichenUAuswahl::Create<D>(PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
+    TEEETitel::Create(editor, PXText("upxnumericdisp.snumititel", "Numerische Digitalanzeige",
+                                     "Numeric Display"));
+    TEEELinie::Create(editor);
+    TEEEZeichenUAuswahl::Create<D>(editor, PXText("upxcontrols.spxname", "Name", "Name"), show,
+                                   &D::Name, &D::SetName, &D::ShowName, &D::SetShowName);
+    TEEEEingangUAuswahl::Create<D>(editor, &D::Source, &D::SetSource, &D::ShowSource,
+                                   &D::SetShowSource);
+    TEEEZeichenUAuswahl::Create<D>(editor, PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
                                    &D::UnitText, &D::SetUnitText, &D::ShowUnit, &D::SetShowUnit);
-    TEEELinie::Create();
-    PXRows::Place();
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
+    PXRows::Place(editor);
+    TEEELinie::Create(editor);
     TEEEIntFeld::Create<D>(
-        PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"), &D::Decimals,
-        &D::SetDecimals);
+        editor, PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"),
+        &D::Decimals, &D::SetDecimals);
     TEEEAuswahlFeld::Create<D>(
-        PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"), QString(),
-        &D::FixedDecimals, &D::SetFixedDecimals);
-    TEEELinie::Create();
-    TEEEFont::Create<D>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &D::Font, &D::SetFont);
-    PXRows::BackColor();
-    PXRows::Frame();
-    TEEELinie::Create();
+        editor, PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"),
+        QString(), &D::FixedDecimals, &D::SetFixedDecimals);
+    TEEELinie::Create(editor);
+    TEEEFont::Create<D>(editor, PXText("upxcontrols.spxfont", "Schriftart", "Font"), &D::Font,
+                        &D::SetFont);
+    PXRows::BackColor(editor);
+    PXRows::Frame(editor);
+    TEEELinie::Create(editor);
     TEEEBeschreibung::Create(
-        140, PXText("upxnumericdisp.snumidescr",
-                    "Zeigt Zahlenwert numerisch an, der sich aus der in Eingang definierten "
-                    "Berechnungsvorschrift bestimmt. Eingangswerte müssen als Zahlenwert (\"F\") "
-                    "formatiert sein\nBsp: Eingang \"#5+1\" führt mit Befehl \"#5F12,3;\" zur "
-                    "Anzeige \"13,3\".",
-                    "Shows numeric input (\"F\") in numeric representation, defined by the input "
-                    "formula.\nE.g.: Input \"#5+1\" and command \"#5F12,3;\" leads to display of "
-                    "\"13,3\""));
-    TEEELinie::Create();
+        editor, 140,
+        PXText("upxnumericdisp.snumidescr",
+               "Zeigt Zahlenwert numerisch an, der sich aus der in Eingang definierten "
+               "Berechnungsvorschrift bestimmt. Eingangswerte müssen als Zahlenwert (\"F\") "
+               "formatiert sein\nBsp: Eingang \"#5+1\" führt mit Befehl \"#5F12,3;\" zur "
+               "Anzeige \"13,3\".",
+               "Shows numeric input (\"F\") in numeric representation, defined by the input "
+               "formula.\nE.g.: Input \"#5+1\" and command \"#5F12,3;\" leads to display of "
+               "\"13,3\""));
+    TEEELinie::Create(editor);
 }
 
 void TPXNumericDisp::Register()
 {
     RegisterPXWidgetKind({"PXNumericDisp",
-                          [](TSheet* sheet, TPXModel& model) -> TPXElement* {
+                          [](QWidget* sheet, TPXModel& model) -> TPXElement* {
                               return new TPXNumericDisp(sheet,
                                                         static_cast<TNumericDispModel&>(model));
                           },

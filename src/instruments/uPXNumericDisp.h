@@ -15,9 +15,9 @@ class TPXNumericDisp : public TPXElement
 
 public:
     // A new numeric display (its model joins the sheet's model).
-    explicit TPXNumericDisp(TSheet* owner);
+    explicit TPXNumericDisp(QWidget* owner);
     // The view of a model that exists.
-    TPXNumericDisp(TSheet* owner, TNumericDispModel& model);
+    TPXNumericDisp(QWidget* owner, TNumericDispModel& model);
 
     TNumericDispModel& Model() const { return FModel; }
 
@@ -25,18 +25,18 @@ public:
     void CaptionChanged() override;
     void LookChanged() override;
     void Layout() override;
-    TEEListing* GetListing() override;
+    TEEListing* GetListing(TPropertyEditor& editor) override;
 
     // What the labels show, for the tests and the property panel's preview.
     QLabel* ValueLabel() const { return FValueLabel; }
     QLabel* CaptionLabel() const { return FCaptionLabel; }
 
-    static void BuildListing();
+    static void BuildListing(TPropertyEditor& editor);
     // Hands the kind's view maker and listing to the start-up registry.
     static void Register();
 
 private:
-    TPXNumericDisp(TSheet* owner, std::unique_ptr<TNumericDispModel> model);
+    TPXNumericDisp(QWidget* owner, std::unique_ptr<TNumericDispModel> model);
     void Build();
 
     TNumericDispModel& FModel;

@@ -23,7 +23,8 @@ namespace {
 
 using O = TNumericOutModel;
 
-TEEListing* NumericOutListing = nullptr;
+// The panel keeps the kind's listing under this name.
+constexpr char ListingKind[] = "PXNumericOut";
 
 // The model answers with the indicator's own kinds.
 static_assert(int(TNumericOutModel::SendSent) == TAnim::Sent);
@@ -136,19 +137,19 @@ QImage NumericOutButtonImage()
 
 // ---------------------------------------------------------------------------
 
-TPXNumericOut::TPXNumericOut(TSheet* owner)
+TPXNumericOut::TPXNumericOut(QWidget* owner)
     : TPXNumericOut(owner, std::make_unique<TNumericOutModel>())
 {
 }
 
-TPXNumericOut::TPXNumericOut(TSheet* owner, std::unique_ptr<TNumericOutModel> model)
+TPXNumericOut::TPXNumericOut(QWidget* owner, std::unique_ptr<TNumericOutModel> model)
     : TPXElement(owner, std::unique_ptr<TPXModel>(model.release())),
       FModel(static_cast<TNumericOutModel&>(TPXElement::Model()))
 {
     Build();
 }
 
-TPXNumericOut::TPXNumericOut(TSheet* owner, TNumericOutModel& model)
+TPXNumericOut::TPXNumericOut(QWidget* owner, TNumericOutModel& model)
     : TPXElement(owner, model), FModel(model)
 {
     Build();
@@ -268,11 +269,11 @@ void TPXNumericOut::MakeGlyph(int size)
     FButton->setIconSize(FGlyph.size());
 }
 
-TEEListing* TPXNumericOut::GetListing()
+TEEListing* TPXNumericOut::GetListing(TPropertyEditor& editor)
 {
-    if (!NumericOutListing)
-        BuildListing();
-    return NumericOutListing;
+    if (!editor.KindListing(ListingKind))
+        BuildListing(editor);
+    return editor.KindListing(ListingKind);
 }
 
 // ---------------------------------------------------------------------------
@@ -312,33 +313,37 @@ int TPXNumericOut::Send()
 // ---------------------------------------------------------------------------
 // The kind's listing
 
-void TPXNumericOut::BuildListing()
+void TPXNumericOut::BuildListing(TPropertyEditor& editor)
 {
     // Listings live on the property panel; without one there is nothing to build.
-    if (!TPropertyEditor::StartListing(NumericOutListing))
+    TEEListing* listing = editor.StartListing(ListingKind);
+    if (!listing)
         return;
 
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
-    TEEETitel::Create(PXText("upxnumericout.snumotitel", "Numerische Ausgabe", "Numeric Out"));
-    TEEELinie::Create();
-    TEEEZeichenUAuswahl::Create<O>(PXText("upxcontrols.spxname", "Name", "Name"), show, &O::Name,
-                                   &O::SetName, &O::ShowName, &O::SetShowName);
-    TEEEAusgangUAuswahl::Create<O>(&O::Source, &O::SetSource, &O::ShowSource, &O::SetShowSource);
-    TEEEZeichenUAuswahl::Create<O>(PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
+    TEEETitel::Create(editor,
+                      PXText("upxnumericout.snumotitel", "Numerische Ausgabe", "Numeric Out"));
+    TEEELinie::Create(editor);
+    TEEEZeichenUAuswahl::Create<O>(editor, PXText("upxcontrols.spxname", "Name", "Name"), show,
+                                   &O::Name, &O::SetName, &O::ShowName, &O::SetShowName);
+    TEEEAusgangUAuswahl::Create<O>(editor, &O::Source, &O::SetSource, &O::ShowSource,
+                                   &O::SetShowSource);
+    TEEEZeichenUAuswahl::Create<O>(editor, PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
                                    &O::UnitText, &O::SetUnitText, &O::ShowUnit, &O::SetShowUnit);
-    TEEELinie::Create();
-    PXRows::Place();
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
+    PXRows::Place(editor);
+    TEEELinie::Create(editor);
     TEEEAuswahlFeld::Create<O>(
-        PXText("upxnumericout.snumonatval", "Nur Ganzzahlen", "Integer only"), QString(),
+        editor, PXText("upxnumericout.snumonatval", "Nur Ganzzahlen", "Integer only"), QString(),
         &O::IntOnly, &O::SetIntOnly);
-    TEEELinie::Create();
-    TEEEFont::Create<O>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &O::Font, &O::SetFont);
-    PXRows::BackColor();
-    PXRows::Frame();
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
+    TEEEFont::Create<O>(editor, PXText("upxcontrols.spxfont", "Schriftart", "Font"), &O::Font,
+                        &O::SetFont);
+    PXRows::BackColor(editor);
+    PXRows::Frame(editor);
+    TEEELinie::Create(editor);
     TEEEBeschreibung::Create(
-        140,
+        editor, 140,
         PXText("upxnumericout.snumodescr",
                "Zur Ausgabe von Zahlenwerten an den angegebenen Kanal. Die Formatierung erfolgt "
                "als Zahlenwert (F). Bsp: Ausgang \"#5\" führt mit Eingabe von 12,3 zum Befehl "
@@ -346,13 +351,13 @@ void TPXNumericOut::BuildListing()
                "For sending numeric values to the given output channel. The command is formatted "
                "as numeric value (F). E.g.: Output \"#5\" and keybord input of 12,3 in the edit "
                "field leads to an output of the command \"#5F12,3;\""));
-    TEEELinie::Create();
+    TEEELinie::Create(editor);
 }
 
 void TPXNumericOut::Register()
 {
     RegisterPXWidgetKind({"PXNumericOut",
-                          [](TSheet* sheet, TPXModel& model) -> TPXElement* {
+                          [](QWidget* sheet, TPXModel& model) -> TPXElement* {
                               return new TPXNumericOut(sheet,
                                                        static_cast<TNumericOutModel&>(model));
                           },

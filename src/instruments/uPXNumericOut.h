@@ -29,9 +29,9 @@ public:
     static constexpr int IndicatorHeight = 6;
 
     // A new numeric output (its model joins the sheet's model).
-    explicit TPXNumericOut(TSheet* owner);
+    explicit TPXNumericOut(QWidget* owner);
     // The view of a model that exists.
-    TPXNumericOut(TSheet* owner, TNumericOutModel& model);
+    TPXNumericOut(QWidget* owner, TNumericOutModel& model);
     ~TPXNumericOut() override;
 
     TNumericOutModel& Model() const { return FModel; }
@@ -40,7 +40,7 @@ public:
     void LookChanged() override;
     void KindChanged() override;
     void Layout() override;
-    TEEListing* GetListing() override;
+    TEEListing* GetListing(TPropertyEditor& editor) override;
 
     // Sends the edit text (Enter and the send button) and starts the send
     // indicator with the outcome, which it answers (TAnim::Sent, NotSent or
@@ -54,7 +54,7 @@ public:
     int UnitWidth() const { return FUnitWidth; }
     const QImage& ButtonGlyph() const { return FGlyph; }
 
-    static void BuildListing();
+    static void BuildListing(TPropertyEditor& editor);
     // Hands the kind's view maker and listing to the start-up registry.
     static void Register();
 
@@ -62,7 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TPXNumericOut(TSheet* owner, std::unique_ptr<TNumericOutModel> model);
+    TPXNumericOut(QWidget* owner, std::unique_ptr<TNumericOutModel> model);
     void Build();
     // The key filter of the edit field: true when the key must not reach it.
     bool FilterKey(QKeyEvent& key);

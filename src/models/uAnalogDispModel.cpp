@@ -54,7 +54,8 @@ TColor TAnalogDispModel::StateColor() const
         // An empty formula is fine as long as the other one is not empty too.
         if (FormulaEmpty && FOutput.FormulaEmpty)
             return FormulaEmptyColor;
-        const bool fine = (FormulaOk || FormulaEmpty) && (FOutput.FormulaOk || FOutput.FormulaEmpty);
+        const bool fine =
+            (FormulaOk || FormulaEmpty) && (FOutput.FormulaOk || FOutput.FormulaEmpty);
         return fine ? FormulaOkColor : FormulaInvalidColor;
     }
     default:

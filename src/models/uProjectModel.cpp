@@ -218,7 +218,8 @@ QString TProjectModel::NewSheetCaption(int number) const
 
 std::pair<int32_t, int32_t> TProjectModel::DefaultPictureSize() const
 {
-    return Hooks.DefaultPictureSize ? Hooks.DefaultPictureSize() : std::pair<int32_t, int32_t>{0, 0};
+    return Hooks.DefaultPictureSize ? Hooks.DefaultPictureSize()
+                                    : std::pair<int32_t, int32_t>{0, 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -290,7 +291,9 @@ void TProjectModel::WriteProject(TFLWriter& w)
 
 bool TProjectModel::SaveToDevice(QIODevice& device)
 {
-    FFiles.OnWriteProject = [this](TFLWriter& w) { WriteProject(w); };
+    FFiles.OnWriteProject = [this](TFLWriter& w) {
+        WriteProject(w);
+    };
     const bool ok = FFiles.SaveToDevice(device);
     FFiles.OnWriteProject = nullptr;
     return ok;
@@ -439,10 +442,18 @@ void TProjectModel::HideFormulaStates()
 
 void TProjectModel::InstallInstrumentHooks(TTerminalHooks& hooks)
 {
-    hooks.RefreshInstruments = [this] { RefreshInstruments(); };
-    hooks.InstrumentsStarted = [this] { InstrumentsStarted(); };
-    hooks.InstrumentsStopped = [this] { InstrumentsStopped(); };
-    hooks.HideFormulaStates = [this] { HideFormulaStates(); };
+    hooks.RefreshInstruments = [this] {
+        RefreshInstruments();
+    };
+    hooks.InstrumentsStarted = [this] {
+        InstrumentsStarted();
+    };
+    hooks.InstrumentsStopped = [this] {
+        InstrumentsStopped();
+    };
+    hooks.HideFormulaStates = [this] {
+        HideFormulaStates();
+    };
 }
 
 TProjectModel& MainProject()

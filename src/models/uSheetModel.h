@@ -71,8 +71,11 @@ public:
     void SetEditColor(TColor color);
     QString PicFile() const { return FPicFile; }
     void SetPicFile(const QString& file);
-    int32_t PicMode() const { return FPicMode; } // 0 stretch, 1 fixed width, 2 fixed height, 3 own size
-    void SetPicMode(int32_t mode);               // other values are ignored
+    int32_t PicMode() const
+    {
+        return FPicMode;
+    }                              // 0 stretch, 1 fixed width, 2 fixed height, 3 own size
+    void SetPicMode(int32_t mode); // other values are ignored
     int32_t PicWidth() const { return FPicWidth; }
     void SetPicWidth(int32_t width); // above 9000 ignored
     int32_t PicHeight() const { return FPicHeight; }

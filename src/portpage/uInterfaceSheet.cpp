@@ -5,8 +5,8 @@
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
 #include "protocol/uConvert.h"
-#include "uikit/uLangStrings.h"
 #include "uikit/uFramePanel.h"
+#include "uikit/uLangStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -30,12 +30,6 @@ QString BackCaption()
     return PXText("upropertyeditor.seeback", "Zurück", "Back");
 }
 
-QSize FormSize()
-{
-    auto* form = TPropertyEditor::PropertyForm;
-    return form ? form->size() : QSize(TPropertyForm::DesignWidth, TPropertyForm::DesignHeight);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -65,7 +59,20 @@ void TEEBox::FitContent(int height)
 
 // ---------------------------------------------------------------------------
 
-TPropertyEditor::~TPropertyEditor() = default;
+TPropertyEditor::TPropertyEditor() = default;
+
+TPropertyEditor::~TPropertyEditor()
+{
+    // The form may outlive its panel; it must not reach back into it then.
+    if (PropertyForm)
+        PropertyForm->Detach(this);
+}
+
+QSize TPropertyEditor::FormSize() const
+{
+    return PropertyForm ? PropertyForm->size()
+                        : QSize(TPropertyForm::DesignWidth, TPropertyForm::DesignHeight);
+}
 
 void TPropertyEditor::InitPanel()
 {
@@ -74,8 +81,7 @@ void TPropertyEditor::InitPanel()
     BuildListing = nullptr;
     CurrentObject = nullptr;
     ListingRegistry.clear();
-    for (TEEListing** slot : ListingSlots)
-        *slot = nullptr;
+    KindListings.clear();
     NextTop = 0;
     Rebuilding = false;
     RebuildCursor = {};
@@ -88,12 +94,12 @@ void TPropertyEditor::InitPanel()
     ShowBlank(false);
 }
 
-QWidget* TPropertyEditor::PanelWidget()
+QWidget* TPropertyEditor::PanelWidget() const
 {
-    return PanelProperties ? PanelProperties.data() : static_cast<QWidget*>(PropertyForm);
+    return PanelProperties ? PanelProperties.data() : static_cast<QWidget*>(PropertyForm.data());
 }
 
-bool TPropertyEditor::PanelShown()
+bool TPropertyEditor::PanelShown() const
 {
     QWidget* panel = PanelWidget();
     return panel && !panel->isHidden();
@@ -216,19 +222,24 @@ void TPropertyEditor::BeginRebuild(TEEListing* listing)
     RebuildCursor = {listing, 0};
 }
 
-bool TPropertyEditor::StartListing(TEEListing*& slot)
+TEEListing* TPropertyEditor::StartListing(const std::string& kind)
 {
     if (!PropertyForm)
-        return false;
-    if (std::find(ListingSlots.begin(), ListingSlots.end(), &slot) == ListingSlots.end())
-        ListingSlots.push_back(&slot);
-    if (slot) {
-        BeginRebuild(slot);
+        return nullptr;
+    TEEListing*& listing = KindListings[kind];
+    if (listing) {
+        BeginRebuild(listing);
     } else {
         Rebuilding = false;
-        slot = TEEListing::Create();
+        listing = TEEListing::Create(*this);
     }
-    return true;
+    return listing;
+}
+
+TEEListing* TPropertyEditor::KindListing(const std::string& kind) const
+{
+    const auto found = KindListings.find(kind);
+    return found == KindListings.end() ? nullptr : found->second;
 }
 
 TEEEintrag* TPropertyEditor::NextRow()
@@ -344,7 +355,7 @@ void TPropertyEditor::Message(const QString& text)
 
 // ---------------------------------------------------------------------------
 
-TEEListing::TEEListing() = default;
+TEEListing::TEEListing(TPropertyEditor& editor) : FEditor(&editor) {}
 
 TEEListing::~TEEListing()
 {
@@ -352,63 +363,66 @@ TEEListing::~TEEListing()
     delete Box.data();
 }
 
-TEEListing* TEEListing::Create()
+TEEListing* TEEListing::Create(TPropertyEditor& editor)
 {
-    std::unique_ptr<TEEListing> listing(new TEEListing());
+    std::unique_ptr<TEEListing> listing(new TEEListing(editor));
     TEEListing* raw = listing.get();
-    raw->Box = new TEEBox(PropertyForm);
-    raw->Box->setGeometry(QRect(QPoint(0, 0), FormSize()));
-    ListingRegistry.push_back(std::move(listing));
-    BuildListing = raw;
-    NextTop = 0;
+    raw->Box = new TEEBox(editor.PropertyForm);
+    raw->Box->setGeometry(QRect(QPoint(0, 0), editor.FormSize()));
+    editor.ListingRegistry.push_back(std::move(listing));
+    editor.BuildListing = raw;
+    editor.NextTop = 0;
     return raw;
 }
 
-TEESubListing* TEESubListing::Create(TEEListing* owner, TEEListing* back)
+TEESubListing* TEESubListing::Create(TPropertyEditor& editor, TEEListing* owner, TEEListing* back)
 {
-    std::unique_ptr<TEESubListing> sub(new TEESubListing());
+    std::unique_ptr<TEESubListing> sub(new TEESubListing(editor));
     TEESubListing* raw = sub.get();
     raw->OwnerListing = owner;
     raw->BackListing = back;
-    const QSize form = FormSize();
-    raw->Box = new TEEBox(PropertyForm);
+    const QSize form = editor.FormSize();
+    raw->Box = new TEEBox(editor.PropertyForm);
     raw->Box->setGeometry(0, 0, form.width(), form.height() - SubBoxShortfall);
     if (owner)
         owner->SubListings.push_back(std::move(sub));
     else
-        ListingRegistry.push_back(std::move(sub)); // keeps it alive; never reached otherwise
+        editor.ListingRegistry.push_back(std::move(sub)); // keeps it alive; never reached otherwise
 
-    if (!BottomBar) {
-        BottomBar = new TFramePanel(PropertyForm);
-        BottomBar->SetColor(BottomBarColor);
-        BottomBar->setGeometry(0, raw->Box->height() - 1, raw->Box->width(), BottomBarHeight);
-        BottomBar->hide();
-        BackButton = new TRibbonButton(BottomBar);
-        BackButton->setGeometry(5, 5, 100, 30);
-        BackButton->SetCaption(BackCaption());
-        BackButton->SetPicture(EEArrowPicture(false));
-        BackButton->PicTop = 3;
-        QObject::connect(BackButton, &TRibbonButton::clicked, BackButton, [] { Back(); });
+    if (!editor.BottomBar) {
+        editor.BottomBar = new TFramePanel(editor.PropertyForm);
+        editor.BottomBar->SetColor(BottomBarColor);
+        editor.BottomBar->setGeometry(0, raw->Box->height() - 1, raw->Box->width(),
+                                      BottomBarHeight);
+        editor.BottomBar->hide();
+        editor.BackButton = new TRibbonButton(editor.BottomBar);
+        editor.BackButton->setGeometry(5, 5, 100, 30);
+        editor.BackButton->SetCaption(BackCaption());
+        editor.BackButton->SetPicture(EEArrowPicture(false));
+        editor.BackButton->PicTop = 3;
+        QObject::connect(editor.BackButton, &TRibbonButton::clicked, editor.BackButton,
+                         [&editor] { editor.Back(); });
     }
-    BuildListing = raw;
-    NextTop = 0;
+    editor.BuildListing = raw;
+    editor.NextTop = 0;
     return raw;
 }
 
 void TEESubListing::Show()
 {
+    TPropertyEditor& editor = Editor();
     qCDebug(lcPanel).noquote() << "TEESubListing.Show:Index:" << CurrentIndex;
     for (TEEEintrag* row : Rows)
-        row->LoadValues(CurrentObject);
+        row->LoadValues(editor.CurrentObject);
     if (Box) {
         Box->show();
         Box->raise();
     }
-    if (BottomBar) {
-        BottomBar->show();
-        BottomBar->raise();
+    if (editor.BottomBar) {
+        editor.BottomBar->show();
+        editor.BottomBar->raise();
     }
-    if (BackButton)
-        BackButton->setFocus(Qt::OtherFocusReason);
-    ShownSubListing = this;
+    if (editor.BackButton)
+        editor.BackButton->setFocus(Qt::OtherFocusReason);
+    editor.ShownSubListing = this;
 }

@@ -8,11 +8,11 @@
 // button.
 //
 // Building a listing: a kind's builder runs at start-up and again after each
-// language change. The first time it creates the listing (TEEListing::Create)
-// and its rows; afterwards it calls BeginRebuild and the same row
-// constructors, which then re-use the existing rows in order and only take
-// the new texts. So a builder must create the same sequence of row kinds
-// every time it runs, and sub-listings after all rows of the main listing.
+// language change, handed the panel it builds on. The first time it creates
+// the listing (TEEListing::Create or the panel's StartListing) and its rows;
+// afterwards it calls BeginRebuild and the same row constructors, which then
+// re-use the existing rows in order and only take the new texts. So a builder must create the same
+// sequence of row kinds every time it runs, and sub-listings after all rows of the main listing.
 //
 // Everything here runs on the user-interface thread.
 
@@ -24,7 +24,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QDialog;
@@ -56,110 +58,127 @@ struct TEECursor
     int Position = 0;
 };
 
-// The panel's state and operations; listings derive from it.
+// The property panel of a main window: its listings, the object they show
+// and the rebuild cursor the row kinds' Create use. The main window owns the
+// one panel of the program and hands it to the listing builders, edit mode
+// and whoever else shows or closes it.
 class TPropertyEditor
 {
 public:
-    virtual ~TPropertyEditor();
+    TPropertyEditor();
+    ~TPropertyEditor();
+    TPropertyEditor(const TPropertyEditor&) = delete;
+    TPropertyEditor& operator=(const TPropertyEditor&) = delete;
 
     using TCursor = TEECursor;
 
-    static inline TPropertyForm* PropertyForm = nullptr;
+    QPointer<TPropertyForm> PropertyForm;
     // The main window's panel that holds PropertyForm; shown and placed here.
-    static inline QPointer<QWidget> PanelProperties;
+    QPointer<QWidget> PanelProperties;
     // Every main listing in creation order. Sub-listings belong to their owner.
-    static inline std::vector<std::unique_ptr<TEEListing>> ListingRegistry;
-    static inline QPointer<TEEBox> BlankBox;
-    static inline TEEListing* ShownListing = nullptr;
-    static inline std::vector<TEEListing**> ListingSlots;
-    static inline QPointer<QObject> CurrentObject;
-    static inline TEESubListing* ShownSubListing = nullptr;
-    static inline TEEListing* BuildListing = nullptr;
-    static inline int NextTop = 0;
-    static inline bool Rebuilding = false;
-    static inline TCursor RebuildCursor;
-    static inline TCursor SavedCursor;
-    static inline QPointer<TFramePanel> BottomBar;
-    static inline QPointer<TRibbonButton> BackButton;
+    std::vector<std::unique_ptr<TEEListing>> ListingRegistry;
+    QPointer<TEEBox> BlankBox;
+    TEEListing* ShownListing = nullptr;
+    // The main listing of each instrument kind, by the kind's class tag.
+    std::map<std::string, TEEListing*> KindListings;
+    QPointer<QObject> CurrentObject;
+    TEESubListing* ShownSubListing = nullptr;
+    TEEListing* BuildListing = nullptr;
+    int NextTop = 0;
+    bool Rebuilding = false;
+    TCursor RebuildCursor;
+    TCursor SavedCursor;
+    QPointer<TFramePanel> BottomBar;
+    QPointer<TRibbonButton> BackButton;
     // Where ShowListing put the panel: at the left edge or at the right one.
-    static inline bool PanelAtLeft = false;
+    bool PanelAtLeft = false;
 
     // The main window's own resize handling of the panel, run after placing it.
-    static inline std::function<void()> OnPanelPropertiesResize;
+    std::function<void()> OnPanelPropertiesResize;
     // Runs a dialog modally; true when the user confirmed. Tests replace it.
-    static inline std::function<bool(QDialog&)> RunDialog;
+    std::function<bool(QDialog&)> RunDialog;
     // Shows a message box for errors in the program's own wiring.
-    static inline std::function<void(const QString&)> ShowMessage;
+    std::function<void(const QString&)> ShowMessage;
 
     // Start-up, after PropertyForm exists and before any listing is built.
     // Also discards all listings of an earlier set-up.
-    static void InitPanel();
-    static void ShowListing(TEEListing* listing, QObject* object);
-    static void ClosePanel();
-    static void RefreshValues();
-    static void Relayout();
-    static void ShowBlank(bool visible);
-    static void LanguageChanged();
+    void InitPanel();
+    void ShowListing(TEEListing* listing, QObject* object);
+    void ClosePanel();
+    void RefreshValues();
+    void Relayout();
+    void ShowBlank(bool visible);
+    void LanguageChanged();
 
-    static void BeginRebuild(TEEListing* listing);
-    // Starts building the main listing an instrument kind keeps in `slot`: a
+    void BeginRebuild(TEEListing* listing);
+    // Starts building the main listing of the instrument kind `kind`: a
     // listing the panel still holds is rebuilt in place (language change),
-    // otherwise a new one is made. False when there is no panel to build on.
-    // InitPanel empties every slot it has seen, so a slot never points at a
-    // listing of an earlier panel; a slot must therefore live as long as the
-    // program (a kind's static).
-    static bool StartListing(TEEListing*& slot);
-    static TEEEintrag* NextRow();
-    static void PushCursor(TEEListing* listing);
-    static void PopCursor();
-    static void StackRows(TEEListing* listing);
-    static void HideSubListings();
-    static void ApplyIndex(const TEEEintrag* row);
+    // otherwise a new one is made. The listing being built, or null when
+    // there is no form to build on. InitPanel forgets every kind's listing.
+    TEEListing* StartListing(const std::string& kind);
+    // The kind's main listing, or null while none is built.
+    TEEListing* KindListing(const std::string& kind) const;
+    TEEEintrag* NextRow();
+    void PushCursor(TEEListing* listing);
+    void PopCursor();
+    void StackRows(TEEListing* listing);
+    void HideSubListings();
+    void ApplyIndex(const TEEEintrag* row);
 
     // The back button's click.
-    static void Back();
+    void Back();
     // Keeps PanelProperties at the edge chosen by ShowListing; the main window
     // calls it from its resize handling (the form does when its host resizes).
-    static void AnchorPanel();
+    void AnchorPanel();
     // Lays the boxes and the bottom bar out over the form's client area.
-    static void AlignBoxes();
+    void AlignBoxes();
 
-    static bool Confirm(QDialog& dialog);
-    static void Message(const QString& text);
+    bool Confirm(QDialog& dialog);
+    void Message(const QString& text);
     // The widget that shows and hides with the panel.
-    static QWidget* PanelWidget();
-    static bool PanelShown();
+    QWidget* PanelWidget() const;
+    bool PanelShown() const;
+    // The size the boxes fill: the form's, or its designed size without one.
+    QSize FormSize() const;
 
-protected:
+private:
     // Ends an edit that a field of the shown listing still holds, so that its
     // value reaches the object it was typed for.
-    static void CommitPendingEdit();
+    void CommitPendingEdit();
 };
 
-class TEEListing : public TPropertyEditor
+class TEEListing
 {
 public:
-    // A new main listing; it joins ListingRegistry and takes the new rows.
-    static TEEListing* Create();
+    // A new main listing of `editor`; it joins the editor's ListingRegistry
+    // and takes the new rows.
+    static TEEListing* Create(TPropertyEditor& editor);
 
     virtual ~TEEListing();
     TEEListing(const TEEListing&) = delete;
     TEEListing& operator=(const TEEListing&) = delete;
+
+    // The panel the listing lives on.
+    TPropertyEditor& Editor() const { return *FEditor; }
 
     std::vector<TEEEintrag*> Rows;
     QPointer<TEEBox> Box;
     std::vector<std::unique_ptr<TEESubListing>> SubListings;
 
 protected:
-    TEEListing();
+    explicit TEEListing(TPropertyEditor& editor);
+
+private:
+    TPropertyEditor* FEditor;
 };
 
 class TEESubListing : public TEEListing
 {
 public:
-    // A sub-listing of `owner`; the back button returns to `back`, the owner
-    // itself or another sub-listing of it. The new rows join it.
-    static TEESubListing* Create(TEEListing* owner, TEEListing* back);
+    // A sub-listing of `owner` on `editor`; the back button returns to
+    // `back`, the owner itself or another sub-listing of it. The new rows
+    // join it.
+    static TEESubListing* Create(TPropertyEditor& editor, TEEListing* owner, TEEListing* back);
 
     TEEListing* OwnerListing = nullptr;
     TEEListing* BackListing = nullptr;
@@ -167,5 +186,5 @@ public:
     void Show();
 
 private:
-    TEESubListing() = default;
+    explicit TEESubListing(TPropertyEditor& editor) : TEEListing(editor) {}
 };

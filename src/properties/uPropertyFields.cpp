@@ -44,14 +44,15 @@ template <class V> void ShowIn(QLineEdit* edit, const TEEGetter<V>& get, QObject
         edit->setText(FieldText(get(object)));
 }
 
-// Hands the field's number to the setter; false when the text is no number.
-template <class V> bool StoreFrom(const QLineEdit* edit, const TEESetter<V>& set)
+// Hands the field's number to the setter for `object`; false when the text is
+// no number.
+template <class V> bool StoreFrom(const QLineEdit* edit, const TEESetter<V>& set, QObject* object)
 {
     V value{};
     if (!FromField(edit, value))
         return false;
     if (set)
-        set(TPropertyEditor::CurrentObject, value);
+        set(object, value);
     return true;
 }
 
@@ -89,12 +90,12 @@ void TEEEPaarFeld::SetTexts(const QString& label, const QString& caption1, const
     Caption2->setText(caption2);
 }
 
-TEEEIntPaar* TEEEIntPaar::Make(const QString& label, const QString& caption1,
-                               const QString& caption2, TEEGetter<int32_t> get1,
-                               TEESetter<int32_t> set1, TEEGetter<int32_t> get2,
-                               TEESetter<int32_t> set2)
+TEEEIntPaar* TEEEIntPaar::Make(TPropertyEditor& editor, const QString& label,
+                               const QString& caption1, const QString& caption2,
+                               TEEGetter<int32_t> get1, TEESetter<int32_t> set1,
+                               TEEGetter<int32_t> get2, TEESetter<int32_t> set2)
 {
-    auto [row, fresh] = Obtain<TEEEIntPaar>();
+    auto [row, fresh] = Obtain<TEEEIntPaar>(editor);
     if (fresh) {
         row->FGet1 = std::move(get1);
         row->FSet1 = std::move(set1);
@@ -114,15 +115,16 @@ void TEEEIntPaar::LoadValues(QObject* object)
 
 void TEEEIntPaar::EditDone(QWidget* control)
 {
-    StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2);
+    StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2,
+              Editor().CurrentObject);
 }
 
-TEEERealPaar* TEEERealPaar::Make(const QString& label, const QString& caption1,
-                                 const QString& caption2, TEEGetter<double> get1,
-                                 TEESetter<double> set1, TEEGetter<double> get2,
-                                 TEESetter<double> set2)
+TEEERealPaar* TEEERealPaar::Make(TPropertyEditor& editor, const QString& label,
+                                 const QString& caption1, const QString& caption2,
+                                 TEEGetter<double> get1, TEESetter<double> set1,
+                                 TEEGetter<double> get2, TEESetter<double> set2)
 {
-    auto [row, fresh] = Obtain<TEEERealPaar>();
+    auto [row, fresh] = Obtain<TEEERealPaar>(editor);
     if (fresh) {
         row->FGet1 = std::move(get1);
         row->FSet1 = std::move(set1);
@@ -142,8 +144,9 @@ void TEEERealPaar::LoadValues(QObject* object)
 
 void TEEERealPaar::EditDone(QWidget* control)
 {
-    StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2);
-    LoadValues(TPropertyEditor::CurrentObject);
+    StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2,
+              Editor().CurrentObject);
+    LoadValues(Editor().CurrentObject);
 }
 
 // ---------------------------------------------------------------------------
@@ -157,9 +160,10 @@ void TEEEEinfachFeld::Build()
     OnEdited(Edit, [this] { EditDone(Edit); });
 }
 
-TEEEIntFeld* TEEEIntFeld::Make(const QString& label, TEEGetter<int32_t> get, TEESetter<int32_t> set)
+TEEEIntFeld* TEEEIntFeld::Make(TPropertyEditor& editor, const QString& label,
+                               TEEGetter<int32_t> get, TEESetter<int32_t> set)
 {
-    auto [row, fresh] = Obtain<TEEEIntFeld>();
+    auto [row, fresh] = Obtain<TEEEIntFeld>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -176,13 +180,14 @@ void TEEEIntFeld::LoadValues(QObject* object)
 
 void TEEEIntFeld::EditDone(QWidget*)
 {
-    if (StoreFrom(Edit, FSet))
-        LoadValues(TPropertyEditor::CurrentObject);
+    if (StoreFrom(Edit, FSet, Editor().CurrentObject))
+        LoadValues(Editor().CurrentObject);
 }
 
-TEEERealFeld* TEEERealFeld::Make(const QString& label, TEEGetter<double> get, TEESetter<double> set)
+TEEERealFeld* TEEERealFeld::Make(TPropertyEditor& editor, const QString& label,
+                                 TEEGetter<double> get, TEESetter<double> set)
 {
-    auto [row, fresh] = Obtain<TEEERealFeld>();
+    auto [row, fresh] = Obtain<TEEERealFeld>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -199,8 +204,8 @@ void TEEERealFeld::LoadValues(QObject* object)
 
 void TEEERealFeld::EditDone(QWidget*)
 {
-    if (StoreFrom(Edit, FSet))
-        LoadValues(TPropertyEditor::CurrentObject);
+    if (StoreFrom(Edit, FSet, Editor().CurrentObject))
+        LoadValues(Editor().CurrentObject);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,11 +228,12 @@ void TEEEDoppelFeld::SetTexts(const QString& label1, const QString& label2)
     Label2->setText(label2);
 }
 
-TEEEIntDoppel* TEEEIntDoppel::Make(const QString& label1, const QString& label2,
-                                   TEEGetter<int32_t> get1, TEESetter<int32_t> set1,
-                                   TEEGetter<int32_t> get2, TEESetter<int32_t> set2)
+TEEEIntDoppel* TEEEIntDoppel::Make(TPropertyEditor& editor, const QString& label1,
+                                   const QString& label2, TEEGetter<int32_t> get1,
+                                   TEESetter<int32_t> set1, TEEGetter<int32_t> get2,
+                                   TEESetter<int32_t> set2)
 {
-    auto [row, fresh] = Obtain<TEEEIntDoppel>();
+    auto [row, fresh] = Obtain<TEEEIntDoppel>(editor);
     if (fresh) {
         row->FGet1 = std::move(get1);
         row->FSet1 = std::move(set1);
@@ -247,15 +253,16 @@ void TEEEIntDoppel::LoadValues(QObject* object)
 
 void TEEEIntDoppel::EditDone(QWidget*)
 {
-    StoreFrom(Edit1, FSet1);
-    StoreFrom(Edit2, FSet2);
+    StoreFrom(Edit1, FSet1, Editor().CurrentObject);
+    StoreFrom(Edit2, FSet2, Editor().CurrentObject);
 }
 
-TEEERealDoppel* TEEERealDoppel::Make(const QString& label1, const QString& label2,
-                                     TEEGetter<double> get1, TEESetter<double> set1,
-                                     TEEGetter<double> get2, TEESetter<double> set2)
+TEEERealDoppel* TEEERealDoppel::Make(TPropertyEditor& editor, const QString& label1,
+                                     const QString& label2, TEEGetter<double> get1,
+                                     TEESetter<double> set1, TEEGetter<double> get2,
+                                     TEESetter<double> set2)
 {
-    auto [row, fresh] = Obtain<TEEERealDoppel>();
+    auto [row, fresh] = Obtain<TEEERealDoppel>(editor);
     if (fresh) {
         row->FGet1 = std::move(get1);
         row->FSet1 = std::move(set1);
@@ -275,15 +282,16 @@ void TEEERealDoppel::LoadValues(QObject* object)
 
 void TEEERealDoppel::EditDone(QWidget*)
 {
-    StoreFrom(Edit1, FSet1);
-    StoreFrom(Edit2, FSet2);
+    StoreFrom(Edit1, FSet1, Editor().CurrentObject);
+    StoreFrom(Edit2, FSet2, Editor().CurrentObject);
 }
 
 // ---------------------------------------------------------------------------
 
-TEEEFarbe* TEEEFarbe::Make(const QString& label, TEEGetter<TColor> get, TEESetter<TColor> set)
+TEEEFarbe* TEEEFarbe::Make(TPropertyEditor& editor, const QString& label, TEEGetter<TColor> get,
+                           TEESetter<TColor> set)
 {
-    auto [row, fresh] = Obtain<TEEEFarbe>();
+    auto [row, fresh] = Obtain<TEEEFarbe>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -302,7 +310,7 @@ TEEEFarbe* TEEEFarbe::Make(const QString& label, TEEGetter<TColor> get, TEESette
 
 void TEEEFarbe::LoadValues(QObject* object)
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     if (!FGet)
         return;
     const TColor c = FGet(object);
@@ -313,7 +321,7 @@ void TEEEFarbe::LoadValues(QObject* object)
 
 void TEEEFarbe::Typed()
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     int32_t value = 0;
     if (!ParseIntTextStd(Edit->text().toStdString(), value))
         return;
@@ -321,7 +329,7 @@ void TEEEFarbe::Typed()
     Swatch->SetFill(c);
     DialogColor = c;
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, c);
+        FSet(Editor().CurrentObject, c);
 }
 
 void TEEEFarbe::PickColor()
@@ -329,23 +337,23 @@ void TEEEFarbe::PickColor()
     if (!FDialog)
         FDialog = new QColorDialog(this);
     FDialog->setCurrentColor(ToQColor(DialogColor));
-    if (!TPropertyEditor::Confirm(*FDialog))
+    if (!Editor().Confirm(*FDialog))
         return;
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     const TColor c = FromQColor(FDialog->currentColor());
     DialogColor = c;
     Swatch->SetFill(c);
     Edit->setText(ColorText(c));
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, c);
+        FSet(Editor().CurrentObject, c);
 }
 
 // ---------------------------------------------------------------------------
 
-TEEEFont* TEEEFont::Make(const QString& label, TEEGetter<TFontAndColor> get,
-                         TEESetter<TFontAndColor> set)
+TEEEFont* TEEEFont::Make(TPropertyEditor& editor, const QString& label,
+                         TEEGetter<TFontAndColor> get, TEESetter<TFontAndColor> set)
 {
-    auto [row, fresh] = Obtain<TEEEFont>();
+    auto [row, fresh] = Obtain<TEEEFont>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -387,7 +395,7 @@ void TEEEFont::Typed()
     else
         SizeEdit->setText(QString::number(DialogFont.Font.pointSize()));
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, DialogFont);
+        FSet(Editor().CurrentObject, DialogFont);
 }
 
 void TEEEFont::PickFont()
@@ -395,7 +403,7 @@ void TEEEFont::PickFont()
     if (!FFontDialog)
         FFontDialog = new QFontDialog(this);
     FFontDialog->setCurrentFont(DialogFont.Font);
-    if (!TPropertyEditor::Confirm(*FFontDialog))
+    if (!Editor().Confirm(*FFontDialog))
         return;
     DialogFont.Font = FFontDialog->currentFont();
     if (DialogFont.Font.family().isEmpty())
@@ -404,7 +412,7 @@ void TEEEFont::PickFont()
     FaceEdit->setText(FontFace(DialogFont.Font));
     SizeEdit->setText(QString::number(DialogFont.Font.pointSize()));
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, DialogFont);
+        FSet(Editor().CurrentObject, DialogFont);
 }
 
 void TEEEFont::PickColor()
@@ -413,20 +421,20 @@ void TEEEFont::PickColor()
         FColorDialog = new QColorDialog(this);
     FColorDialog->setCurrentColor(
         DialogFont.Color == EEDefaultFontColor ? QColor(Qt::black) : ToQColor(DialogFont.Color));
-    if (!TPropertyEditor::Confirm(*FColorDialog))
+    if (!Editor().Confirm(*FColorDialog))
         return;
     DialogFont.Color = FromQColor(FColorDialog->currentColor());
     Swatch->SetFill(DialogFont.Color);
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, DialogFont);
+        FSet(Editor().CurrentObject, DialogFont);
 }
 
 // ---------------------------------------------------------------------------
 
-TEEEDateiauswahl* TEEEDateiauswahl::Make(const QString& label, TEEGetter<QString> get,
-                                         TEESetter<QString> set)
+TEEEDateiauswahl* TEEEDateiauswahl::Make(TPropertyEditor& editor, const QString& label,
+                                         TEEGetter<QString> get, TEESetter<QString> set)
 {
-    auto [row, fresh] = Obtain<TEEEDateiauswahl>();
+    auto [row, fresh] = Obtain<TEEEDateiauswahl>(editor);
     if (fresh)
         row->Build(std::move(get), std::move(set));
     row->Label->setText(label);
@@ -445,9 +453,9 @@ void TEEEDateiauswahl::Build(TEEGetter<QString> get, TEESetter<QString> set)
     Edit = MakeEdit(140, 7, 187, 20);
     Arrow = MakeArrow();
     OnEdited(Edit, [this] {
-        TPropertyEditor::ApplyIndex(this);
+        Editor().ApplyIndex(this);
         if (FSet)
-            FSet(TPropertyEditor::CurrentObject, Edit->text());
+            FSet(Editor().CurrentObject, Edit->text());
     });
     connect(Arrow, &TRibbonButton::clicked, this, [this] { Pick(); });
 }
@@ -470,42 +478,42 @@ void TEEEDateiauswahl::Pick()
     const QString projectDir = QString::fromStdString(TFileLoad::Main().ProjectDir);
     if (!projectDir.isEmpty())
         dialog->setDirectory(projectDir);
-    if (!TPropertyEditor::Confirm(*dialog))
+    if (!Editor().Confirm(*dialog))
         return;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty())
         return;
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     const QString name = RelativeName(chosen.front());
     Edit->setText(name);
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, name);
+        FSet(Editor().CurrentObject, name);
 }
 
 void TEEEDateiauswahl::LoadValues(QObject* object)
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     if (FGet)
         Edit->setText(FGet(object));
 }
 
-TEEEBildDatei* TEEEBildDatei::Make(const QString& label, TEEGetter<QString> get,
-                                   TEESetter<QString> set)
+TEEEBildDatei* TEEEBildDatei::Make(TPropertyEditor& editor, const QString& label,
+                                   TEEGetter<QString> get, TEESetter<QString> set)
 {
-    auto [row, fresh] = Obtain<TEEEBildDatei>();
+    auto [row, fresh] = Obtain<TEEEBildDatei>(editor);
     if (fresh) {
         row->Build(std::move(get), std::move(set));
-        SharedDialog();
+        SharedDialog(editor.PropertyForm);
     }
     row->Label->setText(label);
     SetDialogTexts();
     return row;
 }
 
-QFileDialog* TEEEBildDatei::SharedDialog()
+QFileDialog* TEEEBildDatei::SharedDialog(QWidget* owner)
 {
     if (!FShared) {
-        FShared = new QFileDialog(TPropertyEditor::PropertyForm);
+        FShared = new QFileDialog(owner);
         FShared->setAcceptMode(QFileDialog::AcceptOpen);
         FShared->setFileMode(QFileDialog::ExistingFile);
         FShared->setDirectory(QDir::currentPath());
@@ -524,5 +532,5 @@ void TEEEBildDatei::SetDialogTexts()
 
 QFileDialog* TEEEBildDatei::PrepareDialog()
 {
-    return SharedDialog();
+    return SharedDialog(Editor().PropertyForm);
 }

@@ -16,12 +16,13 @@ TPropertyForm::TPropertyForm(QWidget* owner) : QWidget(owner)
     ScrollBox1->hide();
 }
 
-void TPropertyForm::Install(QWidget* panel)
+void TPropertyForm::Install(QWidget* panel, TPropertyEditor& editor)
 {
     if (!panel)
         return;
-    TPropertyEditor::PropertyForm = this;
-    TPropertyEditor::PanelProperties = panel;
+    FEditor = &editor;
+    editor.PropertyForm = this;
+    editor.PanelProperties = panel;
     auto* layout = panel->layout();
     if (!layout) {
         layout = new QVBoxLayout(panel);
@@ -44,14 +45,20 @@ void TPropertyForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ScrollBox1->setGeometry(rect());
-    if (TPropertyEditor::PropertyForm == this)
-        TPropertyEditor::AlignBoxes();
+    if (FEditor && FEditor->PropertyForm == this)
+        FEditor->AlignBoxes();
+}
+
+void TPropertyForm::Detach(const TPropertyEditor* editor)
+{
+    if (FEditor == editor)
+        FEditor = nullptr;
 }
 
 bool TPropertyForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && TPropertyEditor::PanelProperties &&
-        watched == TPropertyEditor::PanelProperties->parentWidget())
-        TPropertyEditor::AnchorPanel();
+    if (event->type() == QEvent::Resize && FEditor && FEditor->PanelProperties &&
+        watched == FEditor->PanelProperties->parentWidget())
+        FEditor->AnchorPanel();
     return QWidget::eventFilter(watched, event);
 }

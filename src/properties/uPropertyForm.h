@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QScrollArea;
+class TPropertyEditor;
 
 class TPropertyForm : public QWidget
 {
@@ -22,12 +23,17 @@ public:
     QScrollArea* ScrollBox1 = nullptr;
 
     // Fills `panel` with the form, shows it and takes the main window's font.
-    // The form becomes TPropertyEditor::PropertyForm and the panel
+    // The form becomes the PropertyForm of `editor` and the panel its
     // PanelProperties; when the panel's host resizes, the panel keeps the
-    // edge chosen for it. Call TPropertyEditor::InitPanel next.
-    void Install(QWidget* panel);
+    // edge chosen for it. Call the editor's InitPanel next.
+    void Install(QWidget* panel, TPropertyEditor& editor);
+    // The editor is going away; the form no longer lays out its boxes.
+    void Detach(const TPropertyEditor* editor);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TPropertyEditor* FEditor = nullptr;
 };

@@ -130,20 +130,24 @@ void TEESwatch::mouseReleaseEvent(QMouseEvent* event)
 
 TEEEintrag::TEEEintrag()
 {
-    if (!TPropertyEditor::BuildListing) {
-        TPropertyEditor::Message(
-            QStringLiteral("Internal Error: property row created before its listing"));
-        TEEListing::Create();
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TEEEintrag::Place(TPropertyEditor& editor)
+{
+    FEditor = &editor;
+    if (!editor.BuildListing) {
+        editor.Message(QStringLiteral("Internal Error: property row created before its listing"));
+        TEEListing::Create(editor);
     }
-    TEEListing* listing = TPropertyEditor::BuildListing;
+    TEEListing* listing = editor.BuildListing;
     if (listing->Box)
         setParent(listing->Box->Content());
-    setFrameShape(QFrame::NoFrame);
-    setGeometry(0, TPropertyEditor::NextTop, RowWidth, RowHeight);
+    setGeometry(0, editor.NextTop, RowWidth, RowHeight);
     listing->Rows.push_back(this);
-    TPropertyEditor::NextTop += RowHeight;
+    editor.NextTop += RowHeight;
     if (listing->Box) {
-        listing->Box->FitContent(TPropertyEditor::NextTop);
+        listing->Box->FitContent(editor.NextTop);
         show();
     }
 }
@@ -213,9 +217,9 @@ void TEEEintrag::OnEdited(QLineEdit* edit, std::function<void()> f)
 
 // ---------------------------------------------------------------------------
 
-TEEETitel* TEEETitel::Create(const QString& title)
+TEEETitel* TEEETitel::Create(TPropertyEditor& editor, const QString& title)
 {
-    auto [row, fresh] = Obtain<TEEETitel>();
+    auto [row, fresh] = Obtain<TEEETitel>(editor);
     if (fresh)
         row->Build(title);
     row->Title = title;
@@ -232,9 +236,9 @@ void TEEETitel::Build(const QString& title)
     Title = title;
 }
 
-TEEEIndexTitel* TEEEIndexTitel::Create(const QString& title)
+TEEEIndexTitel* TEEEIndexTitel::Create(TPropertyEditor& editor, const QString& title)
 {
-    auto [row, fresh] = Obtain<TEEEIndexTitel>();
+    auto [row, fresh] = Obtain<TEEEIndexTitel>(editor);
     if (fresh)
         row->Build(title);
     row->Title = title.left(IndexTitleLength);
@@ -247,9 +251,9 @@ void TEEEIndexTitel::LoadValues(QObject*)
     Caption->setText(Title + QString::number(CurrentIndex));
 }
 
-TEEELinie* TEEELinie::Create()
+TEEELinie* TEEELinie::Create(TPropertyEditor& editor)
 {
-    auto [row, fresh] = Obtain<TEEELinie>();
+    auto [row, fresh] = Obtain<TEEELinie>(editor);
     if (fresh) {
         row->resize(row->width(), 1);
         auto* line = new QFrame(row);
@@ -262,9 +266,9 @@ TEEELinie* TEEELinie::Create()
     return row;
 }
 
-TEEEBeschreibung* TEEEBeschreibung::Create(int height, const QString& text)
+TEEEBeschreibung* TEEEBeschreibung::Create(TPropertyEditor& editor, int height, const QString& text)
 {
-    auto [row, fresh] = Obtain<TEEEBeschreibung>();
+    auto [row, fresh] = Obtain<TEEEBeschreibung>(editor);
     if (fresh) {
         row->Text = new QPlainTextEdit(row);
         row->Text->setGeometry(6, 10, 360, height);
@@ -280,23 +284,23 @@ TEEEBeschreibung* TEEEBeschreibung::Create(int height, const QString& text)
         row->Text->setPalette(pal);
         row->resize(row->width(), height);
         row->setEnabled(false);
-        TPropertyEditor::NextTop += height;
-        if (TEEListing* listing = TPropertyEditor::BuildListing; listing && listing->Box)
-            listing->Box->FitContent(TPropertyEditor::NextTop);
+        editor.NextTop += height;
+        if (TEEListing* listing = editor.BuildListing; listing && listing->Box)
+            listing->Box->FitContent(editor.NextTop);
     }
     row->Text->setPlainText(text);
     return row;
 }
 
-TEEESubLister* TEEESubLister::Create(const QString& label)
+TEEESubLister* TEEESubLister::Create(TPropertyEditor& editor, const QString& label)
 {
-    auto [row, fresh] = Obtain<TEEESubLister>();
+    auto [row, fresh] = Obtain<TEEESubLister>(editor);
     if (fresh) {
         row->Label = row->MakeLabel(10, 10, 130, 20);
         row->Arrow = row->MakeArrow();
         TEEESubLister* self = row;
         connect(row->Arrow, &TRibbonButton::clicked, row, [self] {
-            TPropertyEditor::ApplyIndex(self);
+            self->Editor().ApplyIndex(self);
             if (self->SubListing)
                 self->SubListing->Show();
         });
@@ -307,10 +311,10 @@ TEEESubLister* TEEESubLister::Create(const QString& label)
 
 // ---------------------------------------------------------------------------
 
-TEEEZeichenfeld* TEEEZeichenfeld::Make(const QString& label, TEEGetter<QString> get,
-                                       TEESetter<QString> set)
+TEEEZeichenfeld* TEEEZeichenfeld::Make(TPropertyEditor& editor, const QString& label,
+                                       TEEGetter<QString> get, TEESetter<QString> set)
 {
-    auto [row, fresh] = Obtain<TEEEZeichenfeld>();
+    auto [row, fresh] = Obtain<TEEEZeichenfeld>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -318,9 +322,9 @@ TEEEZeichenfeld* TEEEZeichenfeld::Make(const QString& label, TEEGetter<QString> 
         row->Edit = row->MakeEdit(140, 7, 220, 20);
         TEEEZeichenfeld* self = row;
         row->OnEdited(row->Edit, [self] {
-            TPropertyEditor::ApplyIndex(self);
+            self->Editor().ApplyIndex(self);
             if (self->FSet)
-                self->FSet(TPropertyEditor::CurrentObject, self->Edit->text());
+                self->FSet(self->Editor().CurrentObject, self->Edit->text());
         });
     }
     row->Label->setText(label);
@@ -329,26 +333,28 @@ TEEEZeichenfeld* TEEEZeichenfeld::Make(const QString& label, TEEGetter<QString> 
 
 void TEEEZeichenfeld::LoadValues(QObject* object)
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     if (FGet)
         Edit->setText(FGet(object));
 }
 
-TEEEZeichenUAuswahl* TEEEZeichenUAuswahl::Make(const QString& label, const QString& checkCaption,
+TEEEZeichenUAuswahl* TEEEZeichenUAuswahl::Make(TPropertyEditor& editor, const QString& label,
+                                               const QString& checkCaption,
                                                TEEGetter<QString> getText,
                                                TEESetter<QString> setText, TEEGetter<bool> getBool,
                                                TEESetter<bool> setBool)
 {
-    return MakeAs<TEEEZeichenUAuswahl>(label, checkCaption, std::move(getText), std::move(setText),
-                                       std::move(getBool), std::move(setBool));
+    return MakeAs<TEEEZeichenUAuswahl>(editor, label, checkCaption, std::move(getText),
+                                       std::move(setText), std::move(getBool), std::move(setBool));
 }
 
 template <class Row>
-Row* TEEEZeichenUAuswahl::MakeAs(const QString& label, const QString& checkCaption,
-                                 TEEGetter<QString> getText, TEESetter<QString> setText,
-                                 TEEGetter<bool> getBool, TEESetter<bool> setBool)
+Row* TEEEZeichenUAuswahl::MakeAs(TPropertyEditor& editor, const QString& label,
+                                 const QString& checkCaption, TEEGetter<QString> getText,
+                                 TEESetter<QString> setText, TEEGetter<bool> getBool,
+                                 TEESetter<bool> setBool)
 {
-    auto [row, fresh] = Obtain<Row>();
+    auto [row, fresh] = Obtain<Row>(editor);
     if (fresh)
         row->Build(std::move(getText), std::move(setText), std::move(getBool), std::move(setBool));
     row->SetTexts(label, checkCaption);
@@ -368,11 +374,11 @@ void TEEEZeichenUAuswahl::Build(TEEGetter<QString> getText, TEESetter<QString> s
     Check = MakeCheck(300, 9, 80, 20);
     OnEdited(Edit, [this] {
         if (FSetText)
-            FSetText(TPropertyEditor::CurrentObject, Edit->text());
+            FSetText(Editor().CurrentObject, Edit->text());
     });
     connect(Check, &QCheckBox::clicked, this, [this](bool on) {
         if (FSetBool)
-            FSetBool(TPropertyEditor::CurrentObject, on);
+            FSetBool(Editor().CurrentObject, on);
     });
 }
 
@@ -390,12 +396,12 @@ void TEEEZeichenUAuswahl::LoadValues(QObject* object)
         Check->setChecked(FGetBool(object));
 }
 
-TEEEEingangUAuswahl* TEEEEingangUAuswahl::Make(TEEGetter<QString> getText,
+TEEEEingangUAuswahl* TEEEEingangUAuswahl::Make(TPropertyEditor& editor, TEEGetter<QString> getText,
                                                TEESetter<QString> setText, TEEGetter<bool> getBool,
                                                TEESetter<bool> setBool)
 {
     auto* row =
-        MakeAs<TEEEEingangUAuswahl>(InputCaption(), ShowCaption(), std::move(getText),
+        MakeAs<TEEEEingangUAuswahl>(editor, InputCaption(), ShowCaption(), std::move(getText),
                                     std::move(setText), std::move(getBool), std::move(setBool));
     if (!row->Sign) {
         row->Sign = row->MakeLabel(128, 10, 8, 20);
@@ -405,12 +411,12 @@ TEEEEingangUAuswahl* TEEEEingangUAuswahl::Make(TEEGetter<QString> getText,
     return row;
 }
 
-TEEEAusgangUAuswahl* TEEEAusgangUAuswahl::Make(TEEGetter<QString> getText,
+TEEEAusgangUAuswahl* TEEEAusgangUAuswahl::Make(TPropertyEditor& editor, TEEGetter<QString> getText,
                                                TEESetter<QString> setText, TEEGetter<bool> getBool,
                                                TEESetter<bool> setBool)
 {
     auto* row =
-        MakeAs<TEEEAusgangUAuswahl>(OutputCaption(), ShowCaption(), std::move(getText),
+        MakeAs<TEEEAusgangUAuswahl>(editor, OutputCaption(), ShowCaption(), std::move(getText),
                                     std::move(setText), std::move(getBool), std::move(setBool));
     if (!row->Sign) {
         row->Sign = row->MakeLabel(118, 10, SignWidth, 20);
@@ -420,9 +426,10 @@ TEEEAusgangUAuswahl* TEEEAusgangUAuswahl::Make(TEEGetter<QString> getText,
     return row;
 }
 
-TEEEEingang* TEEEEingang::Make(TEEGetter<QString> get, TEESetter<QString> set)
+TEEEEingang* TEEEEingang::Make(TPropertyEditor& editor, TEEGetter<QString> get,
+                               TEESetter<QString> set)
 {
-    auto [row, fresh] = Obtain<TEEEEingang>();
+    auto [row, fresh] = Obtain<TEEEEingang>(editor);
     if (fresh)
         row->Build(std::move(get), std::move(set));
     row->Label->setText(InputCaption());
@@ -440,7 +447,7 @@ void TEEEEingang::Build(TEEGetter<QString> get, TEESetter<QString> set)
     SetRowColor(InputColor);
     OnEdited(Edit, [this] {
         if (FSet)
-            FSet(TPropertyEditor::CurrentObject, Edit->text());
+            FSet(Editor().CurrentObject, Edit->text());
     });
 }
 
@@ -450,9 +457,10 @@ void TEEEEingang::LoadValues(QObject* object)
         Edit->setText(FGet(object));
 }
 
-TEEEAusgang* TEEEAusgang::Make(TEEGetter<QString> get, TEESetter<QString> set)
+TEEEAusgang* TEEEAusgang::Make(TPropertyEditor& editor, TEEGetter<QString> get,
+                               TEESetter<QString> set)
 {
-    auto [row, fresh] = Obtain<TEEEAusgang>();
+    auto [row, fresh] = Obtain<TEEEAusgang>(editor);
     if (fresh) {
         row->Build(std::move(get), std::move(set));
         row->Sign->setGeometry(118, 10, SignWidth, 20);
@@ -465,11 +473,11 @@ TEEEAusgang* TEEEAusgang::Make(TEEGetter<QString> get, TEESetter<QString> set)
 
 // ---------------------------------------------------------------------------
 
-TEEEEingColSub* TEEEEingColSub::Make(const QString& label, TEEGetter<QString> getFormula,
-                                     TEESetter<QString> setFormula, TEEGetter<TColor> getColor,
-                                     TEESetter<TColor> setColor)
+TEEEEingColSub* TEEEEingColSub::Make(TPropertyEditor& editor, const QString& label,
+                                     TEEGetter<QString> getFormula, TEESetter<QString> setFormula,
+                                     TEEGetter<TColor> getColor, TEESetter<TColor> setColor)
 {
-    auto [row, fresh] = Obtain<TEEEEingColSub>();
+    auto [row, fresh] = Obtain<TEEEEingColSub>(editor);
     if (fresh) {
         row->FGetFormula = std::move(getFormula);
         row->FSetFormula = std::move(setFormula);
@@ -484,13 +492,13 @@ TEEEEingColSub* TEEEEingColSub::Make(const QString& label, TEEGetter<QString> ge
         row->SetRowColor(InputColor);
         TEEEEingColSub* self = row;
         row->OnEdited(row->Edit, [self] {
-            TPropertyEditor::ApplyIndex(self);
+            self->Editor().ApplyIndex(self);
             if (self->FSetFormula)
-                self->FSetFormula(TPropertyEditor::CurrentObject, self->Edit->text());
+                self->FSetFormula(self->Editor().CurrentObject, self->Edit->text());
         });
         connect(row->Swatch, &TEESwatch::clicked, row, [self] { self->PickColor(); });
         connect(row->Arrow, &TRibbonButton::clicked, row, [self] {
-            TPropertyEditor::ApplyIndex(self);
+            self->Editor().ApplyIndex(self);
             if (self->SubListing)
                 self->SubListing->Show();
         });
@@ -501,7 +509,7 @@ TEEEEingColSub* TEEEEingColSub::Make(const QString& label, TEEGetter<QString> ge
 
 void TEEEEingColSub::LoadValues(QObject* object)
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     if (FGetFormula)
         Edit->setText(FGetFormula(object));
     if (FGetColor)
@@ -510,24 +518,25 @@ void TEEEEingColSub::LoadValues(QObject* object)
 
 void TEEEEingColSub::PickColor()
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     if (!FDialog)
         FDialog = new QColorDialog(this);
     FDialog->setCurrentColor(ToQColor(Swatch->Fill()));
-    if (!TPropertyEditor::Confirm(*FDialog))
+    if (!Editor().Confirm(*FDialog))
         return;
     const TColor c = FromQColor(FDialog->currentColor());
     Swatch->SetFill(c);
     if (FSetColor)
-        FSetColor(TPropertyEditor::CurrentObject, c);
+        FSetColor(Editor().CurrentObject, c);
 }
 
 // ---------------------------------------------------------------------------
 
-TEEEAuswahlFeld* TEEEAuswahlFeld::Make(const QString& label, const QString& checkCaption,
-                                       TEEGetter<bool> get, TEESetter<bool> set)
+TEEEAuswahlFeld* TEEEAuswahlFeld::Make(TPropertyEditor& editor, const QString& label,
+                                       const QString& checkCaption, TEEGetter<bool> get,
+                                       TEESetter<bool> set)
 {
-    auto [row, fresh] = Obtain<TEEEAuswahlFeld>();
+    auto [row, fresh] = Obtain<TEEEAuswahlFeld>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -554,13 +563,14 @@ void TEEEAuswahlFeld::LoadValues(QObject* object)
 void TEEEAuswahlFeld::EditDone(QWidget*)
 {
     if (FSet)
-        FSet(TPropertyEditor::CurrentObject, Check->isChecked());
+        FSet(Editor().CurrentObject, Check->isChecked());
 }
 
-TEEEAuswahlbox* TEEEAuswahlbox::Make(const QString& label, const QStringList& items,
-                                     TEEGetter<int32_t> get, TEESetter<int32_t> set)
+TEEEAuswahlbox* TEEEAuswahlbox::Make(TPropertyEditor& editor, const QString& label,
+                                     const QStringList& items, TEEGetter<int32_t> get,
+                                     TEESetter<int32_t> set)
 {
-    auto [row, fresh] = Obtain<TEEEAuswahlbox>();
+    auto [row, fresh] = Obtain<TEEEAuswahlbox>(editor);
     if (fresh) {
         row->FGet = std::move(get);
         row->FSet = std::move(set);
@@ -572,9 +582,9 @@ TEEEAuswahlbox* TEEEAuswahlbox::Make(const QString& label, const QStringList& it
         TEEEAuswahlbox* self = row;
         // Only the user's choice stores; LoadValues selects without storing.
         connect(row->Box, &QComboBox::activated, row, [self](int index) {
-            TPropertyEditor::ApplyIndex(self);
+            self->Editor().ApplyIndex(self);
             if (self->FSet)
-                self->FSet(TPropertyEditor::CurrentObject, index);
+                self->FSet(self->Editor().CurrentObject, index);
         });
     }
     row->Label->setText(label);
@@ -592,7 +602,7 @@ void TEEEAuswahlbox::SetItems(const QStringList& items)
 
 void TEEEAuswahlbox::LoadValues(QObject* object)
 {
-    TPropertyEditor::ApplyIndex(this);
+    Editor().ApplyIndex(this);
     if (!FGet)
         return;
     const int32_t index = FGet(object);

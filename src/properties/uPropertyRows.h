@@ -7,8 +7,12 @@
 // controls, accessors and values). Accessors are given for an object kind T,
 // the first template argument:
 //
-//     TEEEIntFeld::Create<TPXNumericDisp>(PXText(...), &TPXNumericDisp::Decimals,
+//     TEEEIntFeld::Create<TPXNumericDisp>(editor, PXText(...),
+//                                         &TPXNumericDisp::Decimals,
 //                                         &TPXNumericDisp::SetDecimals);
+//
+// The first argument is the panel whose listing is being built; the row
+// belongs to that panel from then on.
 //
 // Values are stored when the user has finished editing a control: Enter or
 // leaving an edit field, a click on a check box, a choice in a list, a
@@ -74,9 +78,10 @@ public:
     static constexpr TColor InputColor = 0xFEEDDC;  // RGB 220, 237, 254
     static constexpr TColor OutputColor = 0xDCFEDF; // RGB 223, 254, 220
 
-    // Places the row on the listing being built; the kinds call it through
-    // their Create.
     TEEEintrag();
+
+    // The panel the row lives on.
+    TPropertyEditor& Editor() const { return *FEditor; }
 
     bool Indexed = false;
     int32_t RowIndex = 0;
@@ -86,17 +91,21 @@ public:
 
 protected:
     // A new row in build mode, else the next existing row of the same kind.
-    template <class Row> static std::pair<Row*, bool> Obtain()
+    template <class Row> static std::pair<Row*, bool> Obtain(TPropertyEditor& editor)
     {
-        if (TPropertyEditor::Rebuilding) {
-            TEEEintrag* next = TPropertyEditor::NextRow();
+        if (editor.Rebuilding) {
+            TEEEintrag* next = editor.NextRow();
             if (next && typeid(*next) == typeid(Row))
                 return {static_cast<Row*>(next), false};
             ReportMismatch(typeid(Row).name());
         }
-        return {new Row(), true};
+        auto* row = new Row();
+        row->Place(editor);
+        return {row, true};
     }
     static void ReportMismatch(const char* kind);
+    // Puts a new row on the listing `editor` is building, below its rows.
+    void Place(TPropertyEditor& editor);
 
     QLabel* MakeLabel(int x, int y, int w, int h);
     QLineEdit* MakeEdit(int x, int y, int w, int h);
@@ -106,6 +115,9 @@ protected:
     void SetRowColor(TColor color);
     // Calls f with the edit field whenever its editing ends.
     void OnEdited(QLineEdit* edit, std::function<void()> f);
+
+private:
+    TPropertyEditor* FEditor = nullptr;
 };
 
 class TEEETitel : public TEEEintrag
@@ -113,7 +125,7 @@ class TEEETitel : public TEEEintrag
     Q_OBJECT
 
 public:
-    static TEEETitel* Create(const QString& title);
+    static TEEETitel* Create(TPropertyEditor& editor, const QString& title);
     QLabel* Caption = nullptr;
     QString Title;
 
@@ -126,7 +138,7 @@ class TEEEIndexTitel : public TEEETitel
     Q_OBJECT
 
 public:
-    static TEEEIndexTitel* Create(const QString& title);
+    static TEEEIndexTitel* Create(TPropertyEditor& editor, const QString& title);
     void LoadValues(QObject* object) override;
 };
 
@@ -136,7 +148,7 @@ class TEEELinie : public TEEEintrag
 
 public:
     static constexpr TColor LineColor = 0xC0C0C0;
-    static TEEELinie* Create();
+    static TEEELinie* Create(TPropertyEditor& editor);
 };
 
 class TEEEBeschreibung : public TEEEintrag
@@ -144,7 +156,7 @@ class TEEEBeschreibung : public TEEEintrag
     Q_OBJECT
 
 public:
-    static TEEEBeschreibung* Create(int height, const QString& text);
+    static TEEEBeschreibung* Create(TPropertyEditor& editor, int height, const QString& text);
     QPlainTextEdit* Text = nullptr;
 };
 
@@ -153,7 +165,7 @@ class TEEESubLister : public TEEEintrag
     Q_OBJECT
 
 public:
-    static TEEESubLister* Create(const QString& label);
+    static TEEESubLister* Create(TPropertyEditor& editor, const QString& label);
     QLabel* Label = nullptr;
     TRibbonButton* Arrow = nullptr;
     TEESubListing* SubListing = nullptr;
@@ -165,12 +177,13 @@ class TEEEZeichenfeld : public TEEEintrag
 
 public:
     template <class T, class G, class S>
-    static TEEEZeichenfeld* Create(const QString& label, G get, S set)
+    static TEEEZeichenfeld* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
+        return Make(editor, label, EEDetail::Getter<T, QString>(get),
+                    EEDetail::Setter<T, QString>(set));
     }
-    static TEEEZeichenfeld* Make(const QString& label, TEEGetter<QString> get,
-                                 TEESetter<QString> set);
+    static TEEEZeichenfeld* Make(TPropertyEditor& editor, const QString& label,
+                                 TEEGetter<QString> get, TEESetter<QString> set);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -187,16 +200,18 @@ class TEEEZeichenUAuswahl : public TEEEintrag
 
 public:
     template <class T, class GT, class ST, class GB, class SB>
-    static TEEEZeichenUAuswahl* Create(const QString& label, const QString& checkCaption,
-                                       GT getText, ST setText, GB getBool, SB setBool)
+    static TEEEZeichenUAuswahl* Create(TPropertyEditor& editor, const QString& label,
+                                       const QString& checkCaption, GT getText, ST setText,
+                                       GB getBool, SB setBool)
     {
-        return Make(label, checkCaption, EEDetail::Getter<T, QString>(getText),
+        return Make(editor, label, checkCaption, EEDetail::Getter<T, QString>(getText),
                     EEDetail::Setter<T, QString>(setText), EEDetail::Getter<T, bool>(getBool),
                     EEDetail::Setter<T, bool>(setBool));
     }
-    static TEEEZeichenUAuswahl* Make(const QString& label, const QString& checkCaption,
-                                     TEEGetter<QString> getText, TEESetter<QString> setText,
-                                     TEEGetter<bool> getBool, TEESetter<bool> setBool);
+    static TEEEZeichenUAuswahl* Make(TPropertyEditor& editor, const QString& label,
+                                     const QString& checkCaption, TEEGetter<QString> getText,
+                                     TEESetter<QString> setText, TEEGetter<bool> getBool,
+                                     TEESetter<bool> setBool);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -205,7 +220,7 @@ public:
 
 protected:
     template <class Row>
-    static Row* MakeAs(const QString& label, const QString& checkCaption,
+    static Row* MakeAs(TPropertyEditor& editor, const QString& label, const QString& checkCaption,
                        TEEGetter<QString> getText, TEESetter<QString> setText,
                        TEEGetter<bool> getBool, TEESetter<bool> setBool);
     void Build(TEEGetter<QString> getText, TEESetter<QString> setText, TEEGetter<bool> getBool,
@@ -226,13 +241,16 @@ class TEEEEingangUAuswahl : public TEEEZeichenUAuswahl
 
 public:
     template <class T, class GT, class ST, class GB, class SB>
-    static TEEEEingangUAuswahl* Create(GT getText, ST setText, GB getBool, SB setBool)
+    static TEEEEingangUAuswahl* Create(TPropertyEditor& editor, GT getText, ST setText, GB getBool,
+                                       SB setBool)
     {
-        return Make(EEDetail::Getter<T, QString>(getText), EEDetail::Setter<T, QString>(setText),
-                    EEDetail::Getter<T, bool>(getBool), EEDetail::Setter<T, bool>(setBool));
+        return Make(editor, EEDetail::Getter<T, QString>(getText),
+                    EEDetail::Setter<T, QString>(setText), EEDetail::Getter<T, bool>(getBool),
+                    EEDetail::Setter<T, bool>(setBool));
     }
-    static TEEEEingangUAuswahl* Make(TEEGetter<QString> getText, TEESetter<QString> setText,
-                                     TEEGetter<bool> getBool, TEESetter<bool> setBool);
+    static TEEEEingangUAuswahl* Make(TPropertyEditor& editor, TEEGetter<QString> getText,
+                                     TEESetter<QString> setText, TEEGetter<bool> getBool,
+                                     TEESetter<bool> setBool);
     QLabel* Sign = nullptr;
 };
 
@@ -243,13 +261,16 @@ class TEEEAusgangUAuswahl : public TEEEZeichenUAuswahl
 
 public:
     template <class T, class GT, class ST, class GB, class SB>
-    static TEEEAusgangUAuswahl* Create(GT getText, ST setText, GB getBool, SB setBool)
+    static TEEEAusgangUAuswahl* Create(TPropertyEditor& editor, GT getText, ST setText, GB getBool,
+                                       SB setBool)
     {
-        return Make(EEDetail::Getter<T, QString>(getText), EEDetail::Setter<T, QString>(setText),
-                    EEDetail::Getter<T, bool>(getBool), EEDetail::Setter<T, bool>(setBool));
+        return Make(editor, EEDetail::Getter<T, QString>(getText),
+                    EEDetail::Setter<T, QString>(setText), EEDetail::Getter<T, bool>(getBool),
+                    EEDetail::Setter<T, bool>(setBool));
     }
-    static TEEEAusgangUAuswahl* Make(TEEGetter<QString> getText, TEESetter<QString> setText,
-                                     TEEGetter<bool> getBool, TEESetter<bool> setBool);
+    static TEEEAusgangUAuswahl* Make(TPropertyEditor& editor, TEEGetter<QString> getText,
+                                     TEESetter<QString> setText, TEEGetter<bool> getBool,
+                                     TEESetter<bool> setBool);
     QLabel* Sign = nullptr;
 };
 
@@ -258,11 +279,13 @@ class TEEEEingang : public TEEEintrag
     Q_OBJECT
 
 public:
-    template <class T, class G, class S> static TEEEEingang* Create(G get, S set)
+    template <class T, class G, class S>
+    static TEEEEingang* Create(TPropertyEditor& editor, G get, S set)
     {
-        return Make(EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
+        return Make(editor, EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
     }
-    static TEEEEingang* Make(TEEGetter<QString> get, TEESetter<QString> set);
+    static TEEEEingang* Make(TPropertyEditor& editor, TEEGetter<QString> get,
+                             TEESetter<QString> set);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -282,11 +305,13 @@ class TEEEAusgang : public TEEEEingang
     Q_OBJECT
 
 public:
-    template <class T, class G, class S> static TEEEAusgang* Create(G get, S set)
+    template <class T, class G, class S>
+    static TEEEAusgang* Create(TPropertyEditor& editor, G get, S set)
     {
-        return Make(EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
+        return Make(editor, EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
     }
-    static TEEEAusgang* Make(TEEGetter<QString> get, TEESetter<QString> set);
+    static TEEEAusgang* Make(TPropertyEditor& editor, TEEGetter<QString> get,
+                             TEESetter<QString> set);
 };
 
 // One curve of a numbered family: its formula, its colour and the way into
@@ -297,16 +322,16 @@ class TEEEEingColSub : public TEEEintrag
 
 public:
     template <class T, class GF, class SF, class GC, class SC>
-    static TEEEEingColSub* Create(const QString& label, GF getFormula, SF setFormula, GC getColor,
-                                  SC setColor)
+    static TEEEEingColSub* Create(TPropertyEditor& editor, const QString& label, GF getFormula,
+                                  SF setFormula, GC getColor, SC setColor)
     {
-        return Make(label, EEDetail::Getter<T, QString>(getFormula),
+        return Make(editor, label, EEDetail::Getter<T, QString>(getFormula),
                     EEDetail::Setter<T, QString>(setFormula), EEDetail::Getter<T, TColor>(getColor),
                     EEDetail::Setter<T, TColor>(setColor));
     }
-    static TEEEEingColSub* Make(const QString& label, TEEGetter<QString> getFormula,
-                                TEESetter<QString> setFormula, TEEGetter<TColor> getColor,
-                                TEESetter<TColor> setColor);
+    static TEEEEingColSub* Make(TPropertyEditor& editor, const QString& label,
+                                TEEGetter<QString> getFormula, TEESetter<QString> setFormula,
+                                TEEGetter<TColor> getColor, TEESetter<TColor> setColor);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -331,13 +356,15 @@ class TEEEAuswahlFeld : public TEEEintrag
 
 public:
     template <class T, class G, class S>
-    static TEEEAuswahlFeld* Create(const QString& label, const QString& checkCaption, G get, S set)
+    static TEEEAuswahlFeld* Create(TPropertyEditor& editor, const QString& label,
+                                   const QString& checkCaption, G get, S set)
     {
-        return Make(label, checkCaption, EEDetail::Getter<T, bool>(get),
+        return Make(editor, label, checkCaption, EEDetail::Getter<T, bool>(get),
                     EEDetail::Setter<T, bool>(set));
     }
-    static TEEEAuswahlFeld* Make(const QString& label, const QString& checkCaption,
-                                 TEEGetter<bool> get, TEESetter<bool> set);
+    static TEEEAuswahlFeld* Make(TPropertyEditor& editor, const QString& label,
+                                 const QString& checkCaption, TEEGetter<bool> get,
+                                 TEESetter<bool> set);
     void LoadValues(QObject* object) override;
     virtual void EditDone(QWidget* control);
 
@@ -355,13 +382,15 @@ class TEEEAuswahlbox : public TEEEintrag
 
 public:
     template <class T, class G, class S>
-    static TEEEAuswahlbox* Create(const QString& label, const QStringList& items, G get, S set)
+    static TEEEAuswahlbox* Create(TPropertyEditor& editor, const QString& label,
+                                  const QStringList& items, G get, S set)
     {
-        return Make(label, items, EEDetail::Getter<T, int32_t>(get),
+        return Make(editor, label, items, EEDetail::Getter<T, int32_t>(get),
                     EEDetail::Setter<T, int32_t>(set));
     }
-    static TEEEAuswahlbox* Make(const QString& label, const QStringList& items,
-                                TEEGetter<int32_t> get, TEESetter<int32_t> set);
+    static TEEEAuswahlbox* Make(TPropertyEditor& editor, const QString& label,
+                                const QStringList& items, TEEGetter<int32_t> get,
+                                TEESetter<int32_t> set);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -398,16 +427,18 @@ class TEEEIntPaar : public TEEEPaarFeld
 
 public:
     template <class T, class G1, class S1, class G2, class S2>
-    static TEEEIntPaar* Create(const QString& label, const QString& caption1,
-                               const QString& caption2, G1 get1, S1 set1, G2 get2, S2 set2)
+    static TEEEIntPaar* Create(TPropertyEditor& editor, const QString& label,
+                               const QString& caption1, const QString& caption2, G1 get1, S1 set1,
+                               G2 get2, S2 set2)
     {
-        return Make(label, caption1, caption2, EEDetail::Getter<T, int32_t>(get1),
+        return Make(editor, label, caption1, caption2, EEDetail::Getter<T, int32_t>(get1),
                     EEDetail::Setter<T, int32_t>(set1), EEDetail::Getter<T, int32_t>(get2),
                     EEDetail::Setter<T, int32_t>(set2));
     }
-    static TEEEIntPaar* Make(const QString& label, const QString& caption1, const QString& caption2,
-                             TEEGetter<int32_t> get1, TEESetter<int32_t> set1,
-                             TEEGetter<int32_t> get2, TEESetter<int32_t> set2);
+    static TEEEIntPaar* Make(TPropertyEditor& editor, const QString& label, const QString& caption1,
+                             const QString& caption2, TEEGetter<int32_t> get1,
+                             TEESetter<int32_t> set1, TEEGetter<int32_t> get2,
+                             TEESetter<int32_t> set2);
     void LoadValues(QObject* object) override;
     void EditDone(QWidget* control) override;
 
@@ -422,17 +453,18 @@ class TEEERealPaar : public TEEEPaarFeld
 
 public:
     template <class T, class G1, class S1, class G2, class S2>
-    static TEEERealPaar* Create(const QString& label, const QString& caption1,
-                                const QString& caption2, G1 get1, S1 set1, G2 get2, S2 set2)
+    static TEEERealPaar* Create(TPropertyEditor& editor, const QString& label,
+                                const QString& caption1, const QString& caption2, G1 get1, S1 set1,
+                                G2 get2, S2 set2)
     {
-        return Make(label, caption1, caption2, EEDetail::Getter<T, double>(get1),
+        return Make(editor, label, caption1, caption2, EEDetail::Getter<T, double>(get1),
                     EEDetail::Setter<T, double>(set1), EEDetail::Getter<T, double>(get2),
                     EEDetail::Setter<T, double>(set2));
     }
-    static TEEERealPaar* Make(const QString& label, const QString& caption1,
-                              const QString& caption2, TEEGetter<double> get1,
-                              TEESetter<double> set1, TEEGetter<double> get2,
-                              TEESetter<double> set2);
+    static TEEERealPaar* Make(TPropertyEditor& editor, const QString& label,
+                              const QString& caption1, const QString& caption2,
+                              TEEGetter<double> get1, TEESetter<double> set1,
+                              TEEGetter<double> get2, TEESetter<double> set2);
     void LoadValues(QObject* object) override;
     void EditDone(QWidget* control) override;
 
@@ -462,11 +494,13 @@ class TEEEIntFeld : public TEEEEinfachFeld
 
 public:
     template <class T, class G, class S>
-    static TEEEIntFeld* Create(const QString& label, G get, S set)
+    static TEEEIntFeld* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, int32_t>(get), EEDetail::Setter<T, int32_t>(set));
+        return Make(editor, label, EEDetail::Getter<T, int32_t>(get),
+                    EEDetail::Setter<T, int32_t>(set));
     }
-    static TEEEIntFeld* Make(const QString& label, TEEGetter<int32_t> get, TEESetter<int32_t> set);
+    static TEEEIntFeld* Make(TPropertyEditor& editor, const QString& label, TEEGetter<int32_t> get,
+                             TEESetter<int32_t> set);
     void LoadValues(QObject* object) override;
     void EditDone(QWidget* control) override;
 
@@ -481,11 +515,13 @@ class TEEERealFeld : public TEEEEinfachFeld
 
 public:
     template <class T, class G, class S>
-    static TEEERealFeld* Create(const QString& label, G get, S set)
+    static TEEERealFeld* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, double>(get), EEDetail::Setter<T, double>(set));
+        return Make(editor, label, EEDetail::Getter<T, double>(get),
+                    EEDetail::Setter<T, double>(set));
     }
-    static TEEERealFeld* Make(const QString& label, TEEGetter<double> get, TEESetter<double> set);
+    static TEEERealFeld* Make(TPropertyEditor& editor, const QString& label, TEEGetter<double> get,
+                              TEESetter<double> set);
     void LoadValues(QObject* object) override;
     void EditDone(QWidget* control) override;
 
@@ -518,16 +554,17 @@ class TEEEIntDoppel : public TEEEDoppelFeld
 
 public:
     template <class T, class G1, class S1, class G2, class S2>
-    static TEEEIntDoppel* Create(const QString& label1, const QString& label2, G1 get1, S1 set1,
-                                 G2 get2, S2 set2)
+    static TEEEIntDoppel* Create(TPropertyEditor& editor, const QString& label1,
+                                 const QString& label2, G1 get1, S1 set1, G2 get2, S2 set2)
     {
-        return Make(label1, label2, EEDetail::Getter<T, int32_t>(get1),
+        return Make(editor, label1, label2, EEDetail::Getter<T, int32_t>(get1),
                     EEDetail::Setter<T, int32_t>(set1), EEDetail::Getter<T, int32_t>(get2),
                     EEDetail::Setter<T, int32_t>(set2));
     }
-    static TEEEIntDoppel* Make(const QString& label1, const QString& label2,
-                               TEEGetter<int32_t> get1, TEESetter<int32_t> set1,
-                               TEEGetter<int32_t> get2, TEESetter<int32_t> set2);
+    static TEEEIntDoppel* Make(TPropertyEditor& editor, const QString& label1,
+                               const QString& label2, TEEGetter<int32_t> get1,
+                               TEESetter<int32_t> set1, TEEGetter<int32_t> get2,
+                               TEESetter<int32_t> set2);
     void LoadValues(QObject* object) override;
     void EditDone(QWidget* control) override;
 
@@ -542,16 +579,17 @@ class TEEERealDoppel : public TEEEDoppelFeld
 
 public:
     template <class T, class G1, class S1, class G2, class S2>
-    static TEEERealDoppel* Create(const QString& label1, const QString& label2, G1 get1, S1 set1,
-                                  G2 get2, S2 set2)
+    static TEEERealDoppel* Create(TPropertyEditor& editor, const QString& label1,
+                                  const QString& label2, G1 get1, S1 set1, G2 get2, S2 set2)
     {
-        return Make(label1, label2, EEDetail::Getter<T, double>(get1),
+        return Make(editor, label1, label2, EEDetail::Getter<T, double>(get1),
                     EEDetail::Setter<T, double>(set1), EEDetail::Getter<T, double>(get2),
                     EEDetail::Setter<T, double>(set2));
     }
-    static TEEERealDoppel* Make(const QString& label1, const QString& label2,
-                                TEEGetter<double> get1, TEESetter<double> set1,
-                                TEEGetter<double> get2, TEESetter<double> set2);
+    static TEEERealDoppel* Make(TPropertyEditor& editor, const QString& label1,
+                                const QString& label2, TEEGetter<double> get1,
+                                TEESetter<double> set1, TEEGetter<double> get2,
+                                TEESetter<double> set2);
     void LoadValues(QObject* object) override;
     void EditDone(QWidget* control) override;
 
@@ -566,11 +604,13 @@ class TEEEFarbe : public TEEEintrag
 
 public:
     template <class T, class G, class S>
-    static TEEEFarbe* Create(const QString& label, G get, S set)
+    static TEEEFarbe* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, TColor>(get), EEDetail::Setter<T, TColor>(set));
+        return Make(editor, label, EEDetail::Getter<T, TColor>(get),
+                    EEDetail::Setter<T, TColor>(set));
     }
-    static TEEEFarbe* Make(const QString& label, TEEGetter<TColor> get, TEESetter<TColor> set);
+    static TEEEFarbe* Make(TPropertyEditor& editor, const QString& label, TEEGetter<TColor> get,
+                           TEESetter<TColor> set);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -592,13 +632,14 @@ class TEEEFont : public TEEEintrag
     Q_OBJECT
 
 public:
-    template <class T, class G, class S> static TEEEFont* Create(const QString& label, G get, S set)
+    template <class T, class G, class S>
+    static TEEEFont* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, TFontAndColor>(get),
+        return Make(editor, label, EEDetail::Getter<T, TFontAndColor>(get),
                     EEDetail::Setter<T, TFontAndColor>(set));
     }
-    static TEEEFont* Make(const QString& label, TEEGetter<TFontAndColor> get,
-                          TEESetter<TFontAndColor> set);
+    static TEEEFont* Make(TPropertyEditor& editor, const QString& label,
+                          TEEGetter<TFontAndColor> get, TEESetter<TFontAndColor> set);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -626,12 +667,13 @@ class TEEEDateiauswahl : public TEEEintrag
 
 public:
     template <class T, class G, class S>
-    static TEEEDateiauswahl* Create(const QString& label, G get, S set)
+    static TEEEDateiauswahl* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
+        return Make(editor, label, EEDetail::Getter<T, QString>(get),
+                    EEDetail::Setter<T, QString>(set));
     }
-    static TEEEDateiauswahl* Make(const QString& label, TEEGetter<QString> get,
-                                  TEESetter<QString> set);
+    static TEEEDateiauswahl* Make(TPropertyEditor& editor, const QString& label,
+                                  TEEGetter<QString> get, TEESetter<QString> set);
     void LoadValues(QObject* object) override;
 
     QLabel* Label = nullptr;
@@ -658,13 +700,16 @@ class TEEEBildDatei : public TEEEDateiauswahl
 
 public:
     template <class T, class G, class S>
-    static TEEEBildDatei* Create(const QString& label, G get, S set)
+    static TEEEBildDatei* Create(TPropertyEditor& editor, const QString& label, G get, S set)
     {
-        return Make(label, EEDetail::Getter<T, QString>(get), EEDetail::Setter<T, QString>(set));
+        return Make(editor, label, EEDetail::Getter<T, QString>(get),
+                    EEDetail::Setter<T, QString>(set));
     }
-    static TEEEBildDatei* Make(const QString& label, TEEGetter<QString> get,
-                               TEESetter<QString> set);
-    static QFileDialog* SharedDialog();
+    static TEEEBildDatei* Make(TPropertyEditor& editor, const QString& label,
+                               TEEGetter<QString> get, TEESetter<QString> set);
+    // The dialog every picture row shares; made on the first call, owned by
+    // `owner` (the form of the panel that first needed it).
+    static QFileDialog* SharedDialog(QWidget* owner = nullptr);
 
 protected:
     QFileDialog* PrepareDialog() override;

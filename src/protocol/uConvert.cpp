@@ -8,12 +8,21 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Blanks and control characters count as padding around a number.
-bool IsPadding(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsPadding(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsLower(std::string_view text, std::string_view lower)
 {
@@ -189,8 +198,8 @@ bool ParseFloatSlow(std::string_view text, size_t sepPos, double& value)
     if (sepAt != std::string_view::npos)
         copy[sepAt - intStart] = '.';
     double v = 0.0;
-    const auto res = std::from_chars(copy.data(), copy.data() + copy.size(), v,
-                                     std::chars_format::general);
+    const auto res =
+        std::from_chars(copy.data(), copy.data() + copy.size(), v, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
         if (MagnitudeOverflows(intDigits, fracDigits, expText))
             return false;
@@ -331,7 +340,10 @@ std::string FloatToTextComma(double value)
     return text;
 }
 
-std::string BoolToText(bool value) { return value ? "true" : "false"; }
+std::string BoolToText(bool value)
+{
+    return value ? "true" : "false";
+}
 
 bool TextToBool(std::string_view text, bool& value)
 {
@@ -406,7 +418,10 @@ int DecimalExponent(double value)
 
 namespace {
 
-int Len(std::string_view text) { return static_cast<int>(text.size()); }
+int Len(std::string_view text)
+{
+    return static_cast<int>(text.size());
+}
 
 // Clamps a 1-based range to the text; answers false when it is empty.
 bool ClampRange(std::string_view text, int& start, int& end)
@@ -483,10 +498,14 @@ std::string CopyRange(std::string_view text, int start, int end)
 {
     if (!ClampRange(text, start, end))
         return {};
-    return std::string(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1)));
+    return std::string(
+        text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1)));
 }
 
-std::string CopyFrom(std::string_view text, int start) { return CopyRange(text, start, Len(text)); }
+std::string CopyFrom(std::string_view text, int start)
+{
+    return CopyRange(text, start, Len(text));
+}
 
 namespace {
 

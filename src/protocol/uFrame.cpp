@@ -11,7 +11,10 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // A value that from_chars may settle alone: a digit or a minus and a digit
 // first (which keeps words such as "-infinity" away from it).
@@ -137,7 +140,10 @@ constexpr uint64_t Highs = 0x8080808080808080ull;
 
 // Bytes of x that are below n (n <= 128) get their high bit set; the lowest
 // flagged byte is exact, higher ones may be false alarms after it.
-constexpr uint64_t BytesBelow(uint64_t x, uint64_t n) { return (x - Ones * n) & ~x & Highs; }
+constexpr uint64_t BytesBelow(uint64_t x, uint64_t n)
+{
+    return (x - Ones * n) & ~x & Highs;
+}
 
 // First character in [p, limit) that needs the full rules, or limit. Eight
 // characters at a time while they last: frames are short, but every frame
@@ -147,8 +153,8 @@ const char* FindSpecial(const char* p, const char* limit)
     while (limit - p >= 8) {
         uint64_t x;
         std::memcpy(&x, p, 8);
-        const uint64_t hit = BytesBelow(x ^ (Ones * '#'), 1) | BytesBelow(x ^ (Ones * ';'), 1) |
-                             BytesBelow(x, 32);
+        const uint64_t hit =
+            BytesBelow(x ^ (Ones * '#'), 1) | BytesBelow(x ^ (Ones * ';'), 1) | BytesBelow(x, 32);
         if (hit)
             return p + (std::countr_zero(hit) >> 3);
         p += 8;

@@ -56,6 +56,16 @@ struct TSelected
 };
 
 bool EditOn = false;
+// The main window's property panel, lent by InitEditMode: a click on a
+// picture shows the instrument's listing there.
+TPropertyEditor* Panel = nullptr;
+
+void ClosePropertyPanel()
+{
+    if (Panel)
+        Panel->ClosePanel();
+}
+
 std::vector<TSelected> Selected;
 // A mirror of the pictures in Selected, for callers that want only those.
 std::vector<TEditComp*> SelectedImages;
@@ -139,7 +149,7 @@ void PointerMoved(const QMouseEvent& event)
     const QPoint d = PointOn(GestureLayer, event) - StartPoint;
     if (!Moved && (std::abs(d.x()) >= DragThreshold || std::abs(d.y()) >= DragThreshold)) {
         Moved = true;
-        TPropertyEditor::ClosePanel();
+        ClosePropertyPanel();
         HideChannelList();
     }
     if (!LeftDown || !Moved)
@@ -221,7 +231,7 @@ void TEditPanel::mousePressEvent(QMouseEvent*)
     RightDown = false;
     Moved = false;
     ClearSelection();
-    TPropertyEditor::ClosePanel();
+    ClosePropertyPanel();
     HideChannelList();
 }
 
@@ -243,7 +253,7 @@ void TEditPanel::mouseReleaseEvent(QMouseEvent* event)
 
 TEditComp::TEditComp(TPXElement& instrument) : QWidget(nullptr), FInstrument(&instrument)
 {
-    FLayer = LayerOf(instrument.Sheet());
+    FLayer = LayerOf(dynamic_cast<TSheet*>(instrument.Sheet()));
     if (!FLayer)
         FLayer = LayerOf(CurrentSheet());
     if (FLayer) {
@@ -342,15 +352,16 @@ void TEditComp::mouseReleaseEvent(QMouseEvent* event)
         InstrumentsFollowImages();
     if (LeftDown && !Moved) {
         HideChannelList();
-        TEEListing* listing = Selected.size() == 1 ? FInstrument->GetListing() : nullptr;
+        TEEListing* listing =
+            Panel && Selected.size() == 1 ? FInstrument->GetListing(*Panel) : nullptr;
         // A kind without a listing has nothing to show.
         if (listing && Selected.front().Image == this)
-            TPropertyEditor::ShowListing(listing, FInstrument);
+            Panel->ShowListing(listing, FInstrument);
         else
-            TPropertyEditor::ClosePanel();
+            ClosePropertyPanel();
     }
     if (RightDown && !Moved) {
-        TPropertyEditor::ClosePanel();
+        ClosePropertyPanel();
         HideChannelList();
         if (TRunSheet* run = TRunSheet::Instance())
             run->PopupInstrumentMenu(FInstrument, event->globalPosition().toPoint());
@@ -361,9 +372,10 @@ void TEditComp::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------------------
 
-void InitEditMode()
+void InitEditMode(TPropertyEditor* panel)
 {
     EditOn = false;
+    Panel = panel;
     TSheet::MakeEditLayer = [](TSheet& sheet) -> QWidget* {
         return new TEditPanel(&sheet);
     };
@@ -375,7 +387,7 @@ void InitEditMode()
         auto image = std::make_unique<TEditComp>(e);
         // A new instrument is stacked above everything on its sheet, the
         // layer included; the layer must cover it again.
-        if (TSheet* sheet = e.Sheet())
+        if (auto* sheet = dynamic_cast<TSheet*>(e.Sheet()))
             sheet->RaiseEditLayer();
         return image;
     };
@@ -399,6 +411,7 @@ void DoneEditMode()
 {
     ClearSelection();
     EditOn = false;
+    Panel = nullptr;
     LeftDown = RightDown = Moved = false;
     GestureLayer = nullptr;
     TSheet::MakeEditLayer = nullptr;
@@ -523,7 +536,7 @@ void DeleteSelection()
 {
     if (Selected.empty())
         return;
-    TPropertyEditor::ClosePanel();
+    ClosePropertyPanel();
     std::vector<QPointer<TPXElement>> doomed;
     for (const TSelected& s : Selected)
         doomed.emplace_back(&s.Image->Instrument());
@@ -607,6 +620,7 @@ bool EditKeyDown(QKeyEvent& event)
     UpdateFrames();
     InstrumentsFollowImages();
     // The panel may show the position that just changed.
-    TPropertyEditor::RefreshValues();
+    if (Panel)
+        Panel->RefreshValues();
     return true;
 }

@@ -21,6 +21,7 @@
 class QKeyEvent;
 class QPainter;
 class TEEListing;
+class TPropertyEditor;
 class TEditComp;
 class TRunSheet;
 class TSheet;
@@ -94,7 +95,7 @@ private:
 };
 
 // What the other parts of the program lend edit mode; every member is
-// optional. The property panel is reached directly.
+// optional. The property panel is lent by InitEditMode.
 struct TEditModeHooks
 {
     // The channel list window (its Hide).
@@ -105,8 +106,10 @@ struct TEditModeHooks
 TEditModeHooks& EditModeHooks();
 
 // Start-up, before the run window is created: every sheet made from now on
-// gets an edit layer, and every instrument a picture.
-void InitEditMode();
+// gets an edit layer, and every instrument a picture. A click on a picture
+// shows the instrument's listing on `panel` (none: no listing is shown); the
+// panel must stay until DoneEditMode.
+void InitEditMode(TPropertyEditor* panel);
 // Start-up, once the run window exists: it hands its keys to edit mode and
 // reaches the selection through its hooks. Sheets made before InitEditMode
 // get their layer here.

@@ -3,14 +3,14 @@
 #include "instruments/uPXControls.h"
 #include "models/uProjectModel.h"
 #include "sheets/uSheet.h"
-#include "uikit/uLangStrings.h"
 #include "uikit/uColors.h"
+#include "uikit/uLangStrings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -68,7 +68,9 @@ void TRunSheet::InstallProjectHooks()
                 SheetChange(index);
         }
     };
-    hooks.SheetRemoving = [](TSheetModel& model) { delete SheetView(&model); };
+    hooks.SheetRemoving = [](TSheetModel& model) {
+        delete SheetView(&model);
+    };
     hooks.InstrumentAdded = [](TPXModel& model) {
         TSheet* sheet = SheetView(model.Sheet());
         if (!model.View() && sheet)
@@ -303,4 +305,3 @@ void TRunSheet::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     PlaceChildren();
 }
-

@@ -9,10 +9,10 @@
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
 #include "plexato_version.h"
+#include "portpage/uInterfaceSheet.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
-#include "portpage/uInterfaceSheet.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
 #include "protocol/uTerminal.h"
@@ -20,9 +20,9 @@
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
 #include "uCmdArgs.h"
-#include "uikit/uLangStrings.h"
 #include "uStatusMark.h"
 #include "uikit/IconButton.h"
+#include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uSendAnim.h"
 #include "uikit/uTabBar.h"
@@ -57,6 +57,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 {
     StartDir = QDir::currentPath();
     FCmdResult = std::make_unique<TCmdArgsResult>();
+    FPropertyPanel = std::make_unique<TPropertyEditor>();
     resize(ClientWidth, ClientHeight);
 
     PanelRibbon = new QWidget(this);
@@ -90,10 +91,9 @@ TMainForm::~TMainForm()
     PanelWork = nullptr;
     InterfaceSheet = nullptr; // went with the work area
     DoneEditMode();
-    TPropertyEditor::ClosePanel();
+    FPropertyPanel->ClosePanel();
     delete PanelProperties;
     PanelProperties = nullptr;
-    TPropertyEditor::PropertyForm = nullptr;
     if (MainProject().Terminal() == FTerminal.get())
         MainProject().SetTerminal(nullptr);
     MainProject().Hooks.GeneralChanged = nullptr;
@@ -162,15 +162,15 @@ void TMainForm::SecondStartUp()
 
 void TMainForm::CreateRunWindow()
 {
-    InitEditMode();
+    InitEditMode(FPropertyPanel.get());
     auto* run = new TRunSheet(PanelWork);
     ConnectEditMode(*run);
     run->setFont(font());
     run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     run->show();
     if (!run->Hooks.ClosePropertyPanel)
-        run->Hooks.ClosePropertyPanel = [] {
-            TPropertyEditor::ClosePanel();
+        run->Hooks.ClosePropertyPanel = [this] {
+            FPropertyPanel->ClosePanel();
         };
 }
 
@@ -189,10 +189,9 @@ void TMainForm::CreateRibbon()
 void TMainForm::CreatePropertyPanel()
 {
     auto* form = new TPropertyForm(PanelProperties);
-    TPropertyEditor::PropertyForm = form;
-    form->Install(PanelProperties);
+    form->Install(PanelProperties, *FPropertyPanel);
     form->setFont(font());
-    TPropertyEditor::InitPanel();
+    FPropertyPanel->InitPanel();
 }
 
 void TMainForm::CreateChannelList()
@@ -366,7 +365,9 @@ void TMainForm::InstallFileHandlingHooks()
 // host.
 void TMainForm::InstallProjectWalk()
 {
-    TFileLoad::Main().OnWriteProject = [](TFLWriter& w) { MainProject().WriteProject(w); };
+    TFileLoad::Main().OnWriteProject = [](TFLWriter& w) {
+        MainProject().WriteProject(w);
+    };
 }
 
 QString TMainForm::AskOpenFile()
@@ -412,14 +413,15 @@ void TMainForm::RebuildListings()
 {
     // The rows take their texts anew in place; a listing on show comes back
     // with the object it showed.
-    TEEListing* shown = TPropertyEditor::ShownListing;
-    QObject* object = TPropertyEditor::CurrentObject;
-    const bool wasShown = TPropertyEditor::PanelShown();
-    TPropertyEditor::ClosePanel();
-    BuildPXListings();
-    TPropertyEditor::LanguageChanged();
+    TPropertyEditor& panel = *FPropertyPanel;
+    TEEListing* shown = panel.ShownListing;
+    QObject* object = panel.CurrentObject;
+    const bool wasShown = panel.PanelShown();
+    panel.ClosePanel();
+    BuildPXListings(panel);
+    panel.LanguageChanged();
     if (wasShown && shown && object)
-        TPropertyEditor::ShowListing(shown, object);
+        panel.ShowListing(shown, object);
 }
 
 void TMainForm::EvaluateCommandLine()
@@ -482,7 +484,7 @@ void TMainForm::LayoutPanels()
         InterfaceSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     PanelProperties->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
     PanelChannelArea->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
-    TPropertyEditor::AnchorPanel();
+    FPropertyPanel->AnchorPanel();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -598,7 +600,7 @@ void TMainForm::EnterInterfacePage()
 
 void TMainForm::ClosePropertyPanel()
 {
-    TPropertyEditor::ClosePanel();
+    FPropertyPanel->ClosePanel();
 }
 
 void TMainForm::ShowChannelList(bool visible)

@@ -33,6 +33,7 @@ class TStatusMark;
 class TTabBar;
 class TTerminal;
 class TFileHandling;
+class TPropertyEditor;
 struct TCmdArgsResult;
 struct TRibbonGroup;
 struct TRibbonLayout;
@@ -156,6 +157,8 @@ public:
     TInterfaceSheet* InterfaceSheet = nullptr;
     QWidget* PanelProperties = nullptr;
     QWidget* PanelChannelArea = nullptr;
+    // The program's property panel; it lives in PanelProperties.
+    TPropertyEditor& PropertyPanel() const { return *FPropertyPanel; }
     // Covers the work area while a project file is read.
     QLabel* BusyPanel = nullptr;
 
@@ -256,6 +259,7 @@ private:
     void SetStatusText(int state);
     void SetAliveMark(bool visible, TColor color);
 
+    std::unique_ptr<TPropertyEditor> FPropertyPanel;
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<TFileHandling> FFileHandling;
     std::unique_ptr<TCmdArgsResult> FCmdResult;

@@ -8,9 +8,9 @@
 
 #include "persistence/uFileHandling.h"
 #include "protocol/uTerminal.h"
-#include "uikit/uLangStrings.h"
 #include "uStatusMark.h"
 #include "uikit/IconButton.h"
+#include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uTabBar.h"
 

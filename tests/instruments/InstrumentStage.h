@@ -109,6 +109,8 @@ protected:
 // A property panel of its own for one test; the listings go with it.
 struct TPanelStage
 {
+    // Declared first, so that it outlives the form in Window.
+    TPropertyEditor Editor;
     QWidget Window;
     TPropertyForm* Form = nullptr;
 
@@ -118,16 +120,14 @@ struct TPanelStage
         auto* panel = new QWidget(&Window);
         panel->setGeometry(600, 0, 400, 720);
         Form = new TPropertyForm(&Window);
-        Form->Install(panel);
-        TPropertyEditor::InitPanel();
+        Form->Install(panel, Editor);
+        Editor.InitPanel();
         Window.show();
     }
 
     ~TPanelStage()
     {
-        TPropertyEditor::InitPanel();
-        TPropertyEditor::PanelProperties = nullptr;
-        TPropertyEditor::PropertyForm = nullptr;
+        Editor.InitPanel(); // drops the listings while their form still exists
     }
 };
 
@@ -288,16 +288,16 @@ inline void AddPanelEditColumns()
     QTest::addColumn<QString>("expected");
 }
 
-// Shows the instrument's listing, works `control` of the row captioned
-// `caption` and reads the file key `key` back. A text in angle brackets when
-// the row could not be found or worked.
-inline QString PanelEdit(TPXElement& instrument, const QString& caption, const QString& control,
-                         const QString& typed, const QString& key)
+// Shows the instrument's listing on `panel`, works `control` of the row
+// captioned `caption` and reads the file key `key` back. A text in angle
+// brackets when the row could not be found or worked.
+inline QString PanelEdit(TPropertyEditor& panel, TPXElement& instrument, const QString& caption,
+                         const QString& control, const QString& typed, const QString& key)
 {
-    TEEListing* listing = instrument.GetListing();
+    TEEListing* listing = instrument.GetListing(panel);
     if (!listing)
         return "<no listing>";
-    TPropertyEditor::ShowListing(listing, &instrument);
+    panel.ShowListing(listing, &instrument);
     TEEEintrag* entry = RowByCaption(*listing, caption);
     if (!entry)
         return "<no row " + caption + ">";
@@ -307,11 +307,11 @@ inline QString PanelEdit(TPXElement& instrument, const QString& caption, const Q
 }
 
 // PanelEdit with the current row of a table made by AddPanelEditColumns.
-inline QString PanelEditRow(TPXElement& instrument)
+inline QString PanelEditRow(TPropertyEditor& panel, TPXElement& instrument)
 {
     QFETCH(QString, caption);
     QFETCH(QString, control);
     QFETCH(QString, typed);
     QFETCH(QString, key);
-    return PanelEdit(instrument, caption, control, typed, key);
+    return PanelEdit(panel, instrument, caption, control, typed, key);
 }

@@ -1163,10 +1163,10 @@ void TestPXAnalogDisp::listingFollowsMode()
     QFETCH(bool, outputRows);
 
     TPanelStage stage;
-    TPXAnalogDisp::BuildListing();
+    TPXAnalogDisp::BuildListing(stage.Editor);
 
     TPXAnalogDisp* a = NewGauge();
-    TEEListing* listing = a->GetListing();
+    TEEListing* listing = a->GetListing(stage.Editor);
     QVERIFY(listing);
     const size_t rowCount = listing->Rows.size();
     auto* title = qobject_cast<TEEETitel*>(listing->Rows.front());
@@ -1213,7 +1213,7 @@ void TestPXAnalogDisp::listingFollowsMode()
     };
 
     a->Model().SetMode(mode);
-    TPropertyEditor::ShowListing(listing, a);
+    stage.Editor.ShowListing(listing, a);
     check(mode, inputRows, outputRows);
 
     // Choosing another mode in the panel changes the instrument and the rows.
@@ -1238,12 +1238,12 @@ void TestPXAnalogDisp::listingFollowsMode()
 
     // A language change rebuilds the same rows with the new texts; the rows
     // that follow the mode stay as they are.
-    TPropertyEditor::ClosePanel();
+    stage.Editor.ClosePanel();
     TLangTexts::SetCurrent(TLangCode::En);
     const auto german = qScopeGuard([] { TLangTexts::SetCurrent(TLangCode::De); });
-    TPXAnalogDisp::BuildListing();
-    TPropertyEditor::ShowListing(listing, a);
-    QCOMPARE(a->GetListing(), listing);
+    TPXAnalogDisp::BuildListing(stage.Editor);
+    stage.Editor.ShowListing(listing, a);
+    QCOMPARE(a->GetListing(stage.Editor), listing);
     QCOMPARE(listing->Rows.size(), rowCount);
     QCOMPARE(title->Title, QString("Analog display/slider"));
     QCOMPARE(modeBox->Box->itemText(2), QString("Input and output"));
@@ -1309,7 +1309,7 @@ void TestPXAnalogDisp::panelEditsTheGauge()
     TFontSpec font = a->Model().Font();
     font.Name = "DejaVu Sans";
     a->Model().SetFont(font);
-    QCOMPARE(PanelEditRow(*a), expected);
+    QCOMPARE(PanelEditRow(stage.Editor, *a), expected);
 }
 
 void TestPXAnalogDisp::pictures()

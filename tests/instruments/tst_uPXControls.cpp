@@ -406,15 +406,17 @@ void TestPXControls::listingsBuildInKindOrder()
         TPXNumericOut::Register();
     });
     // Registered in reverse; built in the kinds' start-up order.
+    TPropertyEditor panel;
     const std::vector<TPXKind>& kinds = PXKinds();
     for (auto it = kinds.rbegin(); it != kinds.rend(); ++it) {
         const QString tag = it->ClassTag;
-        const auto log = [built, tag] {
-            *built << tag;
+        // Each builder is handed the panel the listings are built on.
+        const auto log = [built, tag, &panel](TPropertyEditor& editor) {
+            *built << (&editor == &panel ? tag : tag + " on another panel");
         };
         RegisterPXWidgetKind({it->ClassTag, {}, log});
     }
-    BuildPXListings();
+    BuildPXListings(panel);
     QStringList expected;
     for (const TPXKind& kind : kinds)
         expected << kind.ClassTag;

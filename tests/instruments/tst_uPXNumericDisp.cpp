@@ -4,6 +4,7 @@
 
 #include "formula/ULexer.h"
 #include "instruments/uPXNumericDisp.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
 #include "properties/uPropertyAccess.h"
 #include "properties/uPropertyEditor.h"
@@ -11,7 +12,6 @@
 #include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
-#include "models/uProjectModel.h"
 #include "uikit/uLangStrings.h"
 
 #include <QCheckBox>
@@ -20,8 +20,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -353,10 +353,10 @@ void TestPXNumericDisp::duplicate()
 void TestPXNumericDisp::listing()
 {
     TPanelStage stage;
-    TPXNumericDisp::BuildListing();
+    TPXNumericDisp::BuildListing(stage.Editor);
 
     TPXNumericDisp* d = NewDisplay("#5");
-    TEEListing* listing = d->GetListing();
+    TEEListing* listing = d->GetListing(stage.Editor);
     QVERIFY(listing);
     const size_t rowCount = listing->Rows.size();
     auto* title = qobject_cast<TEEETitel*>(listing->Rows.front());
@@ -369,7 +369,7 @@ void TestPXNumericDisp::listing()
     QVERIFY(qobject_cast<TEEEFont*>(RowByCaption(*listing, "Schriftart")));
 
     // Editing the decimals row changes the display at once.
-    TPropertyEditor::ShowListing(listing, d);
+    stage.Editor.ShowListing(listing, d);
     d->Model().SetValue(2.0 / 3);
     d->Model().Refresh();
     auto* decimals = qobject_cast<TEEEIntFeld*>(RowByCaption(*listing, "Nachkommastellen"));
@@ -387,8 +387,8 @@ void TestPXNumericDisp::listing()
     // A language change rebuilds the same rows with the new texts.
     TLangTexts::SetCurrent(TLangCode::En);
     const auto german = qScopeGuard([] { TLangTexts::SetCurrent(TLangCode::De); });
-    TPXNumericDisp::BuildListing();
-    QCOMPARE(d->GetListing(), listing);
+    TPXNumericDisp::BuildListing(stage.Editor);
+    QCOMPARE(d->GetListing(stage.Editor), listing);
     QCOMPARE(listing->Rows.size(), rowCount);
     QCOMPARE(title->Title, QString("Numeric Display"));
     QVERIFY(RowByCaption(*listing, "Decimal digits"));
@@ -430,7 +430,7 @@ void TestPXNumericDisp::panelEditsTheDisplay()
     QFETCH(QString, expected);
     TPanelStage stage;
     TPXNumericDisp* d = NewDisplay();
-    QCOMPARE(PanelEditRow(*d), expected);
+    QCOMPARE(PanelEditRow(stage.Editor, *d), expected);
 }
 
 void TestPXNumericDisp::screenshot()

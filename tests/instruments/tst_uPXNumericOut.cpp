@@ -506,7 +506,7 @@ void TestPXNumericOut::panelEditsTheOutput()
     QFETCH(QString, expected);
     TPanelStage stage;
     TPXNumericOut* o = NewOutput();
-    QCOMPARE(PanelEditRow(*o), expected);
+    QCOMPARE(PanelEditRow(stage.Editor, *o), expected);
 }
 
 void TestPXNumericOut::screenshot()

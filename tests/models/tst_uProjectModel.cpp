@@ -39,10 +39,7 @@ const QByteArray Header = "PXGENERAL\nshowCompileState true\nPXSHEET\nname \"Bla
 struct TStage
 {
     TStage() { TPXPort::RemoveAllPorts(); }
-    ~TStage()
-    {
-        Project.Reset();
-    }
+    ~TStage() { Project.Reset(); }
     QByteArray RoundTrip(const QByteArray& text)
     {
         QByteArray in = text;
@@ -89,25 +86,25 @@ void TestProjectModel::blockInBlockOut_data()
                       "showUnit true\ndecimal 3\nfixedDecimal true\n"
                       "font name=\"DejaVu Sans\" size=12 color=$000000FF style=bold,italic\n"
                       "bckGndColor $0000FFFF\nframeColor $00808080\nframewidth 2\n");
-    QTest::newRow("PXNUMERICOUT")
-        << QByteArray("PXNUMERICOUT\ndenom \"Soll\"\nsource \"#10\"\nunit \"V\"\n"
-                      "position x=24 y=204\nsize x=280 y=70\nshowName true\nshowSource true\n"
-                      "showUnit true\nintOnly true\n"
-                      "font name=\"DejaVu Sans\" size=14 color=$00000000\n"
-                      "bckGndColor $00FFFFFF\nframeColor $00808080\nframewidth 1\n"
-                      "edittext \"12\"\n");
-    QTest::newRow("PXANALOGDISP")
-        << QByteArray("PXANALOGDISP\ndenom \"Sinus\"\noutDenom \"Stell\"\nsource \"#1\"\n"
-                      "outSource \"#11\"\nunit \"V\"\nshowName true\nshowOutName true\n"
-                      "showSource true\nshowOutSource true\nshowUnit true\nmode inOut\n"
-                      "orientation vert\nshowNumeric true\nscaleLabeling true\n"
-                      "position x=624 y=24\nsize x=110 y=300\ndecimal 1\nfixedDecimal true\n"
-                      "minScale -10\nmaxScale 10,5\nspacing 4\nsubspacing 5\nthickness 3\n"
-                      "subThickness 2\nslideSpacing 20\n"
-                      "font name=\"DejaVu Sans\" size=10 color=$00000000\n"
-                      "bckGndColor $00FFFFFF\nscaleBckGndColor $00F0F0F0\n"
-                      "needleColor $00FF0000\nscaleColor $00404040\nframeColor $00808080\n"
-                      "framewidth 1\n");
+    QTest::newRow("PXNUMERICOUT") << QByteArray(
+        "PXNUMERICOUT\ndenom \"Soll\"\nsource \"#10\"\nunit \"V\"\n"
+        "position x=24 y=204\nsize x=280 y=70\nshowName true\nshowSource true\n"
+        "showUnit true\nintOnly true\n"
+        "font name=\"DejaVu Sans\" size=14 color=$00000000\n"
+        "bckGndColor $00FFFFFF\nframeColor $00808080\nframewidth 1\n"
+        "edittext \"12\"\n");
+    QTest::newRow("PXANALOGDISP") << QByteArray(
+        "PXANALOGDISP\ndenom \"Sinus\"\noutDenom \"Stell\"\nsource \"#1\"\n"
+        "outSource \"#11\"\nunit \"V\"\nshowName true\nshowOutName true\n"
+        "showSource true\nshowOutSource true\nshowUnit true\nmode inOut\n"
+        "orientation vert\nshowNumeric true\nscaleLabeling true\n"
+        "position x=624 y=24\nsize x=110 y=300\ndecimal 1\nfixedDecimal true\n"
+        "minScale -10\nmaxScale 10,5\nspacing 4\nsubspacing 5\nthickness 3\n"
+        "subThickness 2\nslideSpacing 20\n"
+        "font name=\"DejaVu Sans\" size=10 color=$00000000\n"
+        "bckGndColor $00FFFFFF\nscaleBckGndColor $00F0F0F0\n"
+        "needleColor $00FF0000\nscaleColor $00404040\nframeColor $00808080\n"
+        "framewidth 1\n");
 }
 
 void TestProjectModel::blockInBlockOut()
@@ -130,9 +127,11 @@ void TestProjectModel::fileIsNormalised_data()
     // A colour may also be written as a plain number.
     QTest::newRow("values that do not parse leave the defaults")
         << QByteArray("PXNUMERICDISP\nshowName yes\nframeColor 255\ndecimal zwei\n")
-        << Header + QByteArray(dispDefaults).replace("frameColor $00C0C0C0", "frameColor $000000FF");
+        << Header +
+               QByteArray(dispDefaults).replace("frameColor $00C0C0C0", "frameColor $000000FF");
     QTest::newRow("clamped and cut values")
-        << QByteArray("PXNUMERICDISP\ndecimal 99\nunit \"Kilometer pro Stunde\"\nsize x=9500 y=40\n")
+        << QByteArray(
+               "PXNUMERICDISP\ndecimal 99\nunit \"Kilometer pro Stunde\"\nsize x=9500 y=40\n")
         << Header + QByteArray(dispDefaults)
                         .replace("decimal 2", "decimal 20")
                         .replace("unit \"\"", "unit \"Kilometer\"")
@@ -207,11 +206,16 @@ void TestProjectModel::binding_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QList<int>>("triggers"); // channels whose trigger list holds it
     QTest::addColumn<int>("outChannel");
-    QTest::newRow("input of two channels") << "PXNumericDisp" << "#3+#4" << true << QList<int>{3, 4} << 0;
-    QTest::newRow("a channel twice, listed once") << "PXNumericDisp" << "#3+#3" << true << QList<int>{3} << 0;
-    QTest::newRow("invalid input") << "PXNumericDisp" << "#3+" << false << QList<int>{} << 0;
-    QTest::newRow("output") << "PXNumericOut" << "#12" << true << QList<int>{} << 12;
-    QTest::newRow("output of a computation") << "PXNumericOut" << "#12+1" << false << QList<int>{} << 0;
+    QTest::newRow("input of two channels") << "PXNumericDisp"
+                                           << "#3+#4" << true << QList<int>{3, 4} << 0;
+    QTest::newRow("a channel twice, listed once") << "PXNumericDisp"
+                                                  << "#3+#3" << true << QList<int>{3} << 0;
+    QTest::newRow("invalid input") << "PXNumericDisp"
+                                   << "#3+" << false << QList<int>{} << 0;
+    QTest::newRow("output") << "PXNumericOut"
+                            << "#12" << true << QList<int>{} << 12;
+    QTest::newRow("output of a computation") << "PXNumericOut"
+                                             << "#12+1" << false << QList<int>{} << 0;
 }
 
 void TestProjectModel::binding()
@@ -271,7 +275,8 @@ void TestProjectModel::receiveThreadMeetsEdits()
     std::atomic<int> frames{0};
     std::thread receiver([&] {
         for (int n = 0; !stop.load() && n < 200000; ++n) {
-            const std::string frame = "#" + std::to_string(1 + n % 3) + "F" + std::to_string(n) + ";";
+            const std::string frame =
+                "#" + std::to_string(1 + n % 3) + "F" + std::to_string(n) + ";";
             table.DecodeFrame(frame, nullptr, true);
             frames.fetch_add(1);
         }

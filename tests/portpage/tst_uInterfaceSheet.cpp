@@ -1,12 +1,12 @@
 #include "TestMain.h"
 
+#include "portpage/uInterfaceSheet.h"
+#include "portpage/uPortBox.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
-#include "portpage/uInterfaceSheet.h"
-#include "portpage/uPortBox.h"
-#include "uikit/uLangStrings.h"
 #include "uikit/uFramePanel.h"
+#include "uikit/uLangStrings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

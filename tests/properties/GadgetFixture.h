@@ -119,76 +119,76 @@ struct TGadgetListing
     TEEEIntFeld* DetailDecimals = nullptr;
     TEEEAuswahlFeld* ExtraFixed = nullptr;
 
-    // Builds the listing the first time, rebuilds it in the current language
-    // afterwards, as the kinds' builders do.
-    void Build()
+    // Builds the listing on `e` the first time, rebuilds it in the current
+    // language afterwards, as the kinds' builders do.
+    void Build(TPropertyEditor& e)
     {
         using G = TGadget;
         if (!Main)
-            Main = TEEListing::Create();
+            Main = TEEListing::Create(e);
         else
-            TPropertyEditor::BeginRebuild(Main);
+            e.BeginRebuild(Main);
         const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
-        Title = TEEETitel::Create(PXText("tst.title", "Testgerät", "Test gadget"));
-        Line = TEEELinie::Create();
+        Title = TEEETitel::Create(e, PXText("tst.title", "Testgerät", "Test gadget"));
+        Line = TEEELinie::Create(e);
         Name = TEEEZeichenUAuswahl::Create<G>(
-            PXText("upxcontrols.spxname", "Name", "Name"), show, &G::Name,
+            e, PXText("upxcontrols.spxname", "Name", "Name"), show, &G::Name,
             [](G& g, const QString& v) { g.Name = v.left(32); }, &G::ShowName,
             [](G& g, bool v) { g.ShowName = v; });
         Input = TEEEEingangUAuswahl::Create<G>(
-            &G::Formula, [](G& g, const std::string& v) { g.Formula = v; }, &G::ShowFormula,
+            e, &G::Formula, [](G& g, const std::string& v) { g.Formula = v; }, &G::ShowFormula,
             [](G& g, bool v) { g.ShowFormula = v; });
         Output = TEEEAusgangUAuswahl::Create<G>(
-            &G::Output, [](G& g, const QString& v) { g.Output = v; }, &G::ShowOutput,
+            e, &G::Output, [](G& g, const QString& v) { g.Output = v; }, &G::ShowOutput,
             [](G& g, bool v) { g.ShowOutput = v; });
-        Formula =
-            TEEEEingang::Create<G>(&G::Formula, [](G& g, const std::string& v) { g.Formula = v; });
+        Formula = TEEEEingang::Create<G>(e, &G::Formula,
+                                         [](G& g, const std::string& v) { g.Formula = v; });
         OutFormula =
-            TEEEAusgang::Create<G>(&G::Output, [](G& g, const QString& v) { g.Output = v; });
-        Unit = TEEEZeichenfeld::Create<G>(PXText("upxcontrols.spxunit", "Einheit", "Unit"),
+            TEEEAusgang::Create<G>(e, &G::Output, [](G& g, const QString& v) { g.Output = v; });
+        Unit = TEEEZeichenfeld::Create<G>(e, PXText("upxcontrols.spxunit", "Einheit", "Unit"),
                                           &G::Unit, [](G& g, const QString& v) { g.Unit = v; });
-        TEEELinie::Create();
-        Position = TEEEIntPaar::Create<G>(PXText("upxcontrols.spxpos", "Position", "Position"),
+        TEEELinie::Create(e);
+        Position = TEEEIntPaar::Create<G>(e, PXText("upxcontrols.spxpos", "Position", "Position"),
                                           "X =", "Y =", &G::Left, &G::SetLeft, &G::Top, &G::SetTop);
-        Size = TEEEIntPaar::Create<G>(PXText("upxcontrols.spxsize", "Abmaße", "Size"),
+        Size = TEEEIntPaar::Create<G>(e, PXText("upxcontrols.spxsize", "Abmaße", "Size"),
                                       PXText("upxcontrols.spxwidth", "Breite", "Width"),
                                       PXText("upxcontrols.spxheight", "Höhe", "Height"), &G::Width,
                                       &G::SetWidth, &G::Height, &G::SetHeight);
         Limits = TEEERealPaar::Create<G>(
-            "Grenzen", "Min", "Max", &G::Low, [](G& g, double v) { g.Low = v; }, &G::High,
+            e, "Grenzen", "Min", "Max", &G::Low, [](G& g, double v) { g.Low = v; }, &G::High,
             [](G& g, double v) { g.High = v; });
-        Decimals = TEEEIntFeld::Create<G>("Nachkommastellen", &G::Decimals,
+        Decimals = TEEEIntFeld::Create<G>(e, "Nachkommastellen", &G::Decimals,
                                           [](G& g, int32_t v) { g.Decimals = v; });
         FrameWidth = TEEEIntFeld::Create<G>(
-            PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"), &G::FrameWidth,
+            e, PXText("upxcontrols.spxframewidth", "Rahmenbreite", "Frame width"), &G::FrameWidth,
             &G::SetFrameWidth);
-        StartValue = TEEERealFeld::Create<G>("Startwert", &G::StartValue,
+        StartValue = TEEERealFeld::Create<G>(e, "Startwert", &G::StartValue,
                                              [](G& g, double v) { g.StartValue = v; });
         Range = TEEEIntDoppel::Create<G>(
-            "Von", "bis", &G::RangeFrom, [](G& g, int32_t v) { g.RangeFrom = v; }, &G::RangeTo,
+            e, "Von", "bis", &G::RangeFrom, [](G& g, int32_t v) { g.RangeFrom = v; }, &G::RangeTo,
             [](G& g, int32_t v) { g.RangeTo = v; });
         Span = TEEERealDoppel::Create<G>(
-            "Spanne", "bis", &G::SpanFrom, [](G& g, double v) { g.SpanFrom = v; }, &G::SpanTo,
+            e, "Spanne", "bis", &G::SpanFrom, [](G& g, double v) { g.SpanFrom = v; }, &G::SpanTo,
             [](G& g, double v) { g.SpanTo = v; });
-        Fixed = TEEEAuswahlFeld::Create<G>("Feste Kommastellen", "", &G::FixedDecimals,
+        Fixed = TEEEAuswahlFeld::Create<G>(e, "Feste Kommastellen", "", &G::FixedDecimals,
                                            [](G& g, bool v) { g.FixedDecimals = v; });
-        Mode = TEEEAuswahlbox::Create<G>(PXText("upxcontrols.spxmodus", "Modus", "Mode"),
+        Mode = TEEEAuswahlbox::Create<G>(e, PXText("upxcontrols.spxmodus", "Modus", "Mode"),
                                          {PXText("tst.m0", "Anzeige", "Display"),
                                           PXText("tst.m1", "Regler", "Slider"),
                                           PXText("tst.m2", "Beides", "Both")},
                                          &G::Mode, [](G& g, int32_t v) { g.Mode = v; });
-        Font = TEEEFont::Create<G>(PXText("upxcontrols.spxfont", "Schriftart", "Font"), &G::Font,
+        Font = TEEEFont::Create<G>(e, PXText("upxcontrols.spxfont", "Schriftart", "Font"), &G::Font,
                                    [](G& g, const TFontSpec& f) { g.Font = f; });
         BackColor = TEEEFarbe::Create<G>(
-            PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"), &G::BackColor,
-            [](G& g, TColor c) { g.BackColor = c; });
-        File = TEEEDateiauswahl::Create<G>("Datei", &G::FileName,
+            e, PXText("upxcontrols.spxbackcol", "Hintergrundfarbe", "Background color"),
+            &G::BackColor, [](G& g, TColor c) { g.BackColor = c; });
+        File = TEEEDateiauswahl::Create<G>(e, "Datei", &G::FileName,
                                            [](G& g, const QString& v) { g.FileName = v; });
-        Picture = TEEEBildDatei::Create<G>("Bild", &G::PictureName,
+        Picture = TEEEBildDatei::Create<G>(e, "Bild", &G::PictureName,
                                            [](G& g, const QString& v) { g.PictureName = v; });
         for (int k = 1; k <= 3; ++k) {
             Curves[k] = TEEEEingColSub::Create<G>(
-                PXText("tst.curve", "Kurve ", "Curve ") + QString::number(k),
+                e, PXText("tst.curve", "Kurve ", "Curve ") + QString::number(k),
                 [](G& g, int i) { return g.Curves[size_t(i)]; },
                 [](G& g, int i, const QString& v) { g.Curves[size_t(i)] = v; },
                 [](G& g, int i) { return g.CurveColors[size_t(i)]; },
@@ -196,50 +196,52 @@ struct TGadgetListing
             Curves[k]->Indexed = true;
             Curves[k]->RowIndex = k;
         }
-        ExtraLister = TEEESubLister::Create(PXText("tst.extra", "Weiteres", "More"));
+        ExtraLister = TEEESubLister::Create(e, PXText("tst.extra", "Weiteres", "More"));
         Description = TEEEBeschreibung::Create(
-            60, PXText("tst.descr", "Zeigt einen Testwert an.\nBsp: Eingang \"#5+1\".",
-                       "Shows a test value.\nE.g.: Input \"#5+1\"."));
-        EndLine = TEEELinie::Create();
+            e, 60,
+            PXText("tst.descr", "Zeigt einen Testwert an.\nBsp: Eingang \"#5+1\".",
+                   "Shows a test value.\nE.g.: Input \"#5+1\"."));
+        EndLine = TEEELinie::Create(e);
 
         if (!Curve)
-            Curve = TEESubListing::Create(Main, Main);
+            Curve = TEESubListing::Create(e, Main, Main);
         else
-            TPropertyEditor::BeginRebuild(Curve);
+            e.BeginRebuild(Curve);
         for (int k = 1; k <= 3; ++k)
             Curves[k]->SubListing = Curve;
-        TPropertyEditor::PushCursor(Curve);
-        CurveTitle = TEEEIndexTitel::Create(PXText("tst.curvetitle", "Kurve ", "Curve "));
+        e.PushCursor(Curve);
+        CurveTitle = TEEEIndexTitel::Create(e, PXText("tst.curvetitle", "Kurve ", "Curve "));
         CurveColor = TEEEFarbe::Create<G>(
-            PXText("tst.curvecol", "Kurvenfarbe", "Curve colour"),
+            e, PXText("tst.curvecol", "Kurvenfarbe", "Curve colour"),
             [](G& g, int i) { return g.CurveColors[size_t(i)]; },
             [](G& g, int i, TColor c) { g.CurveColors[size_t(i)] = c; });
         CurveLabel = TEEEZeichenfeld::Create<G>(
-            PXText("tst.curvelabel", "Beschriftung", "Label"),
+            e, PXText("tst.curvelabel", "Beschriftung", "Label"),
             [](G& g, int i) { return g.CurveLabels[size_t(i)]; },
             [](G& g, int i, const QString& v) { g.CurveLabels[size_t(i)] = v; });
-        DetailLister = TEEESubLister::Create(PXText("tst.details", "Details", "Details"));
-        TPropertyEditor::PopCursor();
+        DetailLister = TEEESubLister::Create(e, PXText("tst.details", "Details", "Details"));
+        e.PopCursor();
 
         if (!Detail)
-            Detail = TEESubListing::Create(Main, Curve);
+            Detail = TEESubListing::Create(e, Main, Curve);
         else
-            TPropertyEditor::BeginRebuild(Detail);
+            e.BeginRebuild(Detail);
         DetailLister->SubListing = Detail;
-        TPropertyEditor::PushCursor(Detail);
-        DetailDecimals = TEEEIntFeld::Create<G>("Nachkommastellen", &G::Decimals,
+        e.PushCursor(Detail);
+        DetailDecimals = TEEEIntFeld::Create<G>(e, "Nachkommastellen", &G::Decimals,
                                                 [](G& g, int32_t v) { g.Decimals = v; });
-        TPropertyEditor::PopCursor();
+        e.PopCursor();
 
         if (!Extra)
-            Extra = TEESubListing::Create(Main, Main);
+            Extra = TEESubListing::Create(e, Main, Main);
         else
-            TPropertyEditor::BeginRebuild(Extra);
+            e.BeginRebuild(Extra);
         ExtraLister->SubListing = Extra;
-        TPropertyEditor::PushCursor(Extra);
-        ExtraFixed = TEEEAuswahlFeld::Create<G>("Dateiformat", "csv-kompatibel", &G::FixedDecimals,
-                                                [](G& g, bool v) { g.FixedDecimals = v; });
-        TPropertyEditor::PopCursor();
+        e.PushCursor(Extra);
+        ExtraFixed =
+            TEEEAuswahlFeld::Create<G>(e, "Dateiformat", "csv-kompatibel", &G::FixedDecimals,
+                                       [](G& g, bool v) { g.FixedDecimals = v; });
+        e.PopCursor();
     }
 };
 
@@ -247,6 +249,8 @@ struct TGadgetListing
 // right from top 120 down, a sheet below the ribbon area.
 struct TPanelHost
 {
+    // Declared first, so that it outlives the form in Window.
+    TPropertyEditor Editor;
     std::unique_ptr<QWidget> Window;
     QWidget* Client = nullptr; // the main window's client area
     QWidget* Panel = nullptr;
@@ -269,27 +273,24 @@ struct TPanelHost
         Panel->setGeometry(600, 120, 400, 600);
         Panel->hide();
         Form = new TPropertyForm(Client);
-        TPropertyEditor::PropertyForm = Form;
-        Form->Install(Panel);
-        TPropertyEditor::InitPanel();
-        TPropertyEditor::ShowMessage = [this](const QString& text) {
+        Form->Install(Panel, Editor);
+        Editor.InitPanel();
+        Editor.ShowMessage = [this](const QString& text) {
             LastMessage = text;
             ++Messages;
         };
-        TPropertyEditor::RunDialog = [](QDialog&) {
+        Editor.RunDialog = [](QDialog&) {
             return false;
         };
-        Listing.Build();
+        Listing.Build(Editor);
         Window->show();
     }
 
     ~TPanelHost()
     {
-        TPropertyEditor::ShowMessage = nullptr;
-        TPropertyEditor::RunDialog = nullptr;
-        TPropertyEditor::InitPanel(); // drops the listings while their form still exists
-        TPropertyEditor::PanelProperties = nullptr;
-        TPropertyEditor::PropertyForm = nullptr;
+        Editor.ShowMessage = nullptr;
+        Editor.RunDialog = nullptr;
+        Editor.InitPanel(); // drops the listings while their form still exists
     }
 
     TGadget* NewGadget() { return new TGadget(Sheet); }

@@ -85,15 +85,15 @@ void TestPropertyPanel::showListingSwitchesObject()
     b->BackColor = 0x00FF00;
     b->Curves[2] = "#7*2";
 
-    TPropertyEditor::ShowListing(l.Main, a);
+    host.Editor.ShowListing(l.Main, a);
     QVERIFY(host.Panel->isVisible());
     QCOMPARE(l.Name->Edit->text(), QString("A"));
     ClickButton(l.Curves[2]->Arrow);
     QVERIFY(l.Curve->Box->isVisible());
-    QVERIFY(TPropertyEditor::BottomBar->isVisible());
+    QVERIFY(host.Editor.BottomBar->isVisible());
 
-    TPropertyEditor::ShowListing(l.Main, b);
-    QCOMPARE(TPropertyEditor::CurrentObject.data(), b);
+    host.Editor.ShowListing(l.Main, b);
+    QCOMPARE(host.Editor.CurrentObject.data(), b);
     QCOMPARE(l.Name->Edit->text(), QString("B"));
     QCOMPARE(l.Decimals->Edit->text(), QString("4"));
     QCOMPARE(l.Position->Edit1->text(), QString("33"));
@@ -103,8 +103,8 @@ void TestPropertyPanel::showListingSwitchesObject()
     QCOMPARE(l.Curves[2]->Edit->text(), QString("#7*2"));
     QVERIFY(l.Main->Box->isVisible());
     QVERIFY(!l.Curve->Box->isVisible());
-    QVERIFY(!TPropertyEditor::BottomBar->isVisible());
-    QVERIFY(TPropertyEditor::ShownSubListing == nullptr);
+    QVERIFY(!host.Editor.BottomBar->isVisible());
+    QVERIFY(host.Editor.ShownSubListing == nullptr);
 }
 
 void TestPropertyPanel::typedTextStoredOnClose()
@@ -112,12 +112,12 @@ void TestPropertyPanel::typedTextStoredOnClose()
     TPanelHost host;
     QVERIFY(QTest::qWaitForWindowActive(host.Window.get()));
     TGadget* a = host.NewGadget();
-    TPropertyEditor::ShowListing(host.Listing.Main, a);
+    host.Editor.ShowListing(host.Listing.Main, a);
     TypeInto(host.Listing.Name->Edit, "Tank", false);
     QCOMPARE(a->Name, QString()); // still being edited
 
     // A click on the empty sheet closes the panel.
-    TPropertyEditor::ClosePanel();
+    host.Editor.ClosePanel();
     QCOMPARE(a->Name, QString("Tank"));
     QVERIFY(host.Panel->isHidden());
 }
@@ -129,9 +129,9 @@ void TestPropertyPanel::typedTextGoesToItsOwnObject()
     TGadget* a = host.NewGadget();
     TGadget* b = host.NewGadget();
     b->Name = "B";
-    TPropertyEditor::ShowListing(host.Listing.Main, a);
+    host.Editor.ShowListing(host.Listing.Main, a);
     TypeInto(host.Listing.Unit->Edit, "bar", false);
-    TPropertyEditor::ShowListing(host.Listing.Main, b);
+    host.Editor.ShowListing(host.Listing.Main, b);
     QCOMPARE(a->Unit, QString("bar"));
     QCOMPARE(b->Unit, QString());
     QCOMPARE(host.Listing.Unit->Edit->text(), QString());
@@ -158,8 +158,8 @@ void TestPropertyPanel::placement()
     TPanelHost host;
     TGadget* g = host.NewGadget();
     g->setGeometry(left, 20, width, 50);
-    TPropertyEditor::ShowListing(host.Listing.Main, g);
-    QCOMPARE(TPropertyEditor::PanelAtLeft, atLeft);
+    host.Editor.ShowListing(host.Listing.Main, g);
+    QCOMPARE(host.Editor.PanelAtLeft, atLeft);
     QCOMPARE(host.Panel->x(), atLeft ? 0 : 600);
 
     // The panel keeps its edge when the window grows.
@@ -175,31 +175,31 @@ void TestPropertyPanel::backFromSubListings()
     TGadget* g = host.NewGadget();
     g->CurveColors[3] = 0x123456;
     g->CurveLabels[3] = "Druck";
-    TPropertyEditor::ShowListing(l.Main, g);
+    host.Editor.ShowListing(l.Main, g);
 
     ClickButton(l.Curves[3]->Arrow);
     QCOMPARE(l.CurveTitle->Caption->text(), QString("Kurve 3"));
     QCOMPARE(l.CurveColor->Edit->text(), QString("$00123456"));
     QCOMPARE(l.CurveLabel->Edit->text(), QString("Druck"));
-    QVERIFY(TPropertyEditor::BackButton->hasFocus());
+    QVERIFY(host.Editor.BackButton->hasFocus());
 
     ClickButton(l.DetailLister->Arrow);
     QVERIFY(l.Detail->Box->isVisible());
-    QCOMPARE(TPropertyEditor::ShownSubListing, l.Detail);
+    QCOMPARE(host.Editor.ShownSubListing, l.Detail);
 
     // Back to the curve page, which lies below and stays shown.
-    ClickButton(TPropertyEditor::BackButton);
+    ClickButton(host.Editor.BackButton);
     QVERIFY(!l.Detail->Box->isVisible());
     QVERIFY(l.Curve->Box->isVisible());
-    QVERIFY(TPropertyEditor::BottomBar->isVisible());
-    QCOMPARE(TPropertyEditor::ShownSubListing, l.Curve);
+    QVERIFY(host.Editor.BottomBar->isVisible());
+    QCOMPARE(host.Editor.ShownSubListing, l.Curve);
 
     // Back to the main listing, which reads its values again.
     g->Name = "Changed";
-    ClickButton(TPropertyEditor::BackButton);
+    ClickButton(host.Editor.BackButton);
     QVERIFY(!l.Curve->Box->isVisible());
-    QVERIFY(!TPropertyEditor::BottomBar->isVisible());
-    QVERIFY(TPropertyEditor::ShownSubListing == nullptr);
+    QVERIFY(!host.Editor.BottomBar->isVisible());
+    QVERIFY(host.Editor.ShownSubListing == nullptr);
     QCOMPARE(l.Name->Edit->text(), QString("Changed"));
 }
 
@@ -209,7 +209,7 @@ void TestPropertyPanel::subListerOpensItsListing()
     auto& l = host.Listing;
     TGadget* g = host.NewGadget();
     g->FixedDecimals = true;
-    TPropertyEditor::ShowListing(l.Main, g);
+    host.Editor.ShowListing(l.Main, g);
     QVERIFY(!l.Extra->Box->isVisible());
     l.ExtraFixed->Check->setChecked(false);
     ClickButton(l.ExtraLister->Arrow);
@@ -224,7 +224,7 @@ void TestPropertyPanel::languageChangeRebuildsInPlace()
     TGadget* g = host.NewGadget();
     g->Name = "Kessel";
     g->Mode = 2;
-    TPropertyEditor::ShowListing(l.Main, g);
+    host.Editor.ShowListing(l.Main, g);
     ClickButton(l.BackColor->Arrow); // creates the row's dialog; cancelled
     ClickButton(l.Curves[1]->Arrow);
 
@@ -236,14 +236,14 @@ void TestPropertyPanel::languageChangeRebuildsInPlace()
     QVERIFY(dialogsBefore >= 2); // the colour dialog and the shared picture dialog
 
     TLangTexts::SetCurrent(TLangCode::En);
-    TPropertyEditor::ClosePanel();
-    l.Build();
-    TPropertyEditor::LanguageChanged();
+    host.Editor.ClosePanel();
+    l.Build(host.Editor);
+    host.Editor.LanguageChanged();
 
     QCOMPARE(AllRows(l), rowsBefore);
     QCOMPARE(l.Curve, curve);
     QCOMPARE(l.Main->SubListings.size(), size_t(3));
-    QCOMPARE(TPropertyEditor::ListingRegistry.size(), size_t(1));
+    QCOMPARE(host.Editor.ListingRegistry.size(), size_t(1));
     QCOMPARE(host.Form->findChildren<QLineEdit*>().size(), editsBefore);
     QCOMPARE(host.Form->findChildren<QDialog*>().size(), dialogsBefore);
     QCOMPARE(host.Form->findChildren<TFramePanel*>().size(), barsBefore);
@@ -254,64 +254,73 @@ void TestPropertyPanel::languageChangeRebuildsInPlace()
     QCOMPARE(l.Formula->Label->text(), QString("Input"));
     QCOMPARE(l.OutFormula->Label->text(), QString("Output"));
     QCOMPARE(l.Mode->Box->itemText(1), QString("Slider"));
-    QCOMPARE(TPropertyEditor::BackButton->Caption(), QString("Back"));
+    QCOMPARE(host.Editor.BackButton->Caption(), QString("Back"));
     QCOMPARE(TEEEBildDatei::SharedDialog()->windowTitle(), QString("Select image file"));
 
-    TPropertyEditor::ShowListing(l.Main, g);
+    host.Editor.ShowListing(l.Main, g);
     QCOMPARE(l.Name->Edit->text(), QString("Kessel"));
     QCOMPARE(l.Mode->Box->currentIndex(), 2);
 
     TLangTexts::SetCurrent(TLangCode::De);
-    TPropertyEditor::ClosePanel();
-    l.Build();
-    TPropertyEditor::LanguageChanged();
+    host.Editor.ClosePanel();
+    l.Build(host.Editor);
+    host.Editor.LanguageChanged();
     QCOMPARE(AllRows(l), rowsBefore);
     QCOMPARE(l.Input->Label->text(), QString("Eingang"));
-    QCOMPARE(TPropertyEditor::BackButton->Caption(), QString("Zurück"));
+    QCOMPARE(host.Editor.BackButton->Caption(), QString("Zurück"));
 }
 
 void TestPropertyPanel::missingListingReported()
 {
     TPanelHost host;
     TGadget* g = host.NewGadget();
-    TPropertyEditor::ShowListing(host.Listing.Main, g);
-    TPropertyEditor::ShowListing(nullptr, g);
+    host.Editor.ShowListing(host.Listing.Main, g);
+    host.Editor.ShowListing(nullptr, g);
     QCOMPARE(host.Messages, 1);
     QCOMPARE(host.LastMessage,
              QString("EEList nicht initialisiert! Fehlender Aufruf von EEInit in uInit?"));
     QVERIFY(!host.Listing.Main->Box->isVisible());
 }
 
-// A kind keeps its listing in a static slot across main windows; the listing
-// of a panel that is gone must never be reused by the next one.
+// A kind's listing belongs to the panel it was built on: a rebuild keeps it,
+// another panel and a new set-up of the same panel start without it.
 void TestPropertyPanel::newPanelForgetsEarlierListings()
 {
-    static TEEListing* slot = nullptr;
-    const auto build = [] {
-        if (!TPropertyEditor::StartListing(slot))
+    const auto build = [](TPropertyEditor& panel) {
+        if (!panel.StartListing("Kind"))
             return false;
-        TEEETitel::Create(QStringLiteral("Kind"));
+        TEEETitel::Create(panel, QStringLiteral("Kind"));
         return true;
     };
-    {
-        TPanelHost host;
-        QVERIFY(build());
-        TEEListing* first = slot;
-        QVERIFY(first);
-        QVERIFY(build()); // a rebuild keeps the listing and its rows
-        QCOMPARE(slot, first);
-        QCOMPARE(first->Rows.size(), size_t(1));
-    }
-    QCOMPARE(slot, nullptr);
-    QVERIFY(!build()); // no panel to build on
-    QCOMPARE(slot, nullptr);
-
     TPanelHost host;
-    QVERIFY(build());
-    QVERIFY(slot);
-    QCOMPARE(slot->Rows.size(), size_t(1));
-    TPropertyEditor::ShowListing(slot, host.NewGadget());
-    QVERIFY(slot->Box->isVisible());
+    QVERIFY(build(host.Editor));
+    TEEListing* first = host.Editor.KindListing("Kind");
+    QVERIFY(first);
+    QVERIFY(build(host.Editor)); // a rebuild keeps the listing and its rows
+    QCOMPARE(host.Editor.KindListing("Kind"), first);
+    QCOMPARE(first->Rows.size(), size_t(1));
+
+    TPropertyEditor formless;
+    QVERIFY(!build(formless)); // no form to build on
+    QCOMPARE(formless.KindListing("Kind"), nullptr);
+    {
+        TPanelHost other;
+        QCOMPARE(other.Editor.KindListing("Kind"), nullptr);
+        QVERIFY(build(other.Editor));
+        QVERIFY(other.Editor.KindListing("Kind"));
+        QVERIFY(other.Editor.KindListing("Kind") != first);
+        QCOMPARE(other.Editor.KindListing("Kind")->Rows.size(), size_t(1));
+    }
+    QCOMPARE(host.Editor.KindListing("Kind"), first);
+
+    host.Editor.InitPanel();
+    QCOMPARE(host.Editor.KindListing("Kind"), nullptr);
+    QVERIFY(build(host.Editor));
+    TEEListing* fresh = host.Editor.KindListing("Kind");
+    QVERIFY(fresh);
+    QCOMPARE(fresh->Rows.size(), size_t(1));
+    host.Editor.ShowListing(fresh, host.NewGadget());
+    QVERIFY(fresh->Box->isVisible());
     QCOMPARE(host.Messages, 0);
 }
 
@@ -330,8 +339,8 @@ void TestPropertyPanel::rowPlacesAndRelayout()
 
     l.Unit->hide();
     l.Description->hide();
-    TPropertyEditor::ShowListing(l.Main, host.NewGadget());
-    TPropertyEditor::Relayout();
+    host.Editor.ShowListing(l.Main, host.NewGadget());
+    host.Editor.Relayout();
     int y = 0;
     for (TEEEintrag* row : l.Main->Rows) {
         if (row->isHidden())
@@ -348,9 +357,9 @@ void TestPropertyPanel::foreignObjectChangesNothing()
     QVERIFY(QTest::qWaitForWindowActive(host.Window.get()));
     TGadget* g = host.NewGadget();
     g->Decimals = 5;
-    TPropertyEditor::ShowListing(host.Listing.Main, g);
+    host.Editor.ShowListing(host.Listing.Main, g);
     QWidget stranger(host.Sheet);
-    TPropertyEditor::ShowListing(host.Listing.Main, &stranger);
+    host.Editor.ShowListing(host.Listing.Main, &stranger);
     QCOMPARE(host.Listing.Decimals->Edit->text(), QString("0"));
     TypeInto(host.Listing.Decimals->Edit, "7", true);
     QCOMPARE(g->Decimals, 5);

@@ -64,7 +64,7 @@ struct TRowFixture
     {
         Gadget->Font.Name = "DejaVu Sans";
         Gadget->Font.Size = 10;
-        TPropertyEditor::ShowListing(L.Main, Gadget);
+        Host.Editor.ShowListing(L.Main, Gadget);
     }
 };
 
@@ -373,7 +373,7 @@ void TestPropertyRows::colourDialog()
     QFETCH(bool, confirm);
     TRowFixture f;
     QColor offered;
-    TPropertyEditor::RunDialog = [&](QDialog& d) {
+    f.Host.Editor.RunDialog = [&](QDialog& d) {
         auto* cd = qobject_cast<QColorDialog*>(&d);
         if (!cd)
             return false;
@@ -426,11 +426,11 @@ void TestPropertyRows::fontDialogs()
 {
     TRowFixture f;
     f.Gadget->Font.Color = EEDefaultFontColor;
-    TPropertyEditor::ShowListing(f.L.Main, f.Gadget);
+    f.Host.Editor.ShowListing(f.L.Main, f.Gadget);
     // The platform's default font colour is drawn black.
     QCOMPARE(CentreColor(f.L.Font->Swatch), QColor(Qt::black));
 
-    TPropertyEditor::RunDialog = [](QDialog& d) {
+    f.Host.Editor.RunDialog = [](QDialog& d) {
         auto* fd = qobject_cast<QFontDialog*>(&d);
         if (!fd)
             return false;
@@ -446,7 +446,7 @@ void TestPropertyRows::fontDialogs()
     QCOMPARE(f.L.Font->FaceEdit->text(), QString("DejaVu Serif"));
     QCOMPARE(f.L.Font->SizeEdit->text(), QString("14"));
 
-    TPropertyEditor::RunDialog = [](QDialog& d) {
+    f.Host.Editor.RunDialog = [](QDialog& d) {
         auto* cd = qobject_cast<QColorDialog*>(&d);
         if (!cd)
             return false;
@@ -520,7 +520,7 @@ void TestPropertyRows::checkBoxes()
     QVERIFY(!*flag);
     // Reading the value back does not store anything.
     *flag = true;
-    TPropertyEditor::RefreshValues();
+    f.Host.Editor.RefreshValues();
     QVERIFY(check->isChecked());
 }
 
@@ -549,11 +549,11 @@ void TestPropertyRows::dropDown()
     QCOMPARE(f.Gadget->Mode, 1);
 
     f.Gadget->Mode = 2;
-    TPropertyEditor::RefreshValues();
+    f.Host.Editor.RefreshValues();
     QCOMPARE(f.L.Mode->Box->currentIndex(), 2);
     QCOMPARE(f.Gadget->Mode, 2);
     f.Gadget->Mode = 7; // out of range: nothing selected, nothing stored
-    TPropertyEditor::RefreshValues();
+    f.Host.Editor.RefreshValues();
     QCOMPARE(f.L.Mode->Box->currentIndex(), -1);
     QCOMPARE(f.Gadget->Mode, 7);
 }
@@ -585,7 +585,7 @@ void TestPropertyRows::fileRows()
     TRowFixture f;
     QString startDir;
     QString title;
-    TPropertyEditor::RunDialog = [&](QDialog& d) {
+    f.Host.Editor.RunDialog = [&](QDialog& d) {
         auto* fd = qobject_cast<QFileDialog*>(&d);
         if (!fd)
             return false;
@@ -613,7 +613,7 @@ void TestPropertyRows::numberedFamily()
     TGadget* g = f.Gadget;
     g->CurveColors = {0, 0x111111, 0x222222, 0x333333};
     g->CurveLabels[1] = "eins";
-    TPropertyEditor::ShowListing(f.L.Main, g);
+    f.Host.Editor.ShowListing(f.L.Main, g);
     QCOMPARE(CentreColor(f.L.Curves[2]->Swatch), ToQColor(0x222222));
 
     TypeInto(f.L.Curves[2]->Edit, "#2*10");
@@ -621,7 +621,7 @@ void TestPropertyRows::numberedFamily()
     QCOMPARE(g->Curves[1], QString());
     QCOMPARE(g->Curves[3], QString());
 
-    TPropertyEditor::RunDialog = [](QDialog& d) {
+    f.Host.Editor.RunDialog = [](QDialog& d) {
         auto* cd = qobject_cast<QColorDialog*>(&d);
         cd->setCurrentColor(QColor(255, 0, 0));
         return true;
@@ -639,7 +639,7 @@ void TestPropertyRows::numberedFamily()
     TypeInto(f.L.CurveColor->Edit, "$00ABCDEF");
     QCOMPARE(g->CurveColors[3], TColor(0xABCDEF));
 
-    Click(TPropertyEditor::BackButton);
+    Click(f.Host.Editor.BackButton);
     Click(f.L.Curves[1]->Arrow);
     QCOMPARE(f.L.CurveTitle->Caption->text(), QString("Kurve 1"));
     QCOMPARE(f.L.CurveLabel->Edit->text(), QString("eins"));
@@ -674,7 +674,7 @@ void TestPropertyRows::screenshots()
     g->Curves[1] = "#1";
     g->CurveColors = {0, 0x0000FF, 0x00A000, 0xC00000};
     g->FileName = "log.txt";
-    TPropertyEditor::ShowListing(f.L.Main, g);
+    f.Host.Editor.ShowListing(f.L.Main, g);
     QCoreApplication::processEvents(); // the scroll bar appears on a queued call
     const QString dir = QString(PLEXATO_BINARY_DIR) + "/shots";
     QVERIFY(QDir().mkpath(dir));

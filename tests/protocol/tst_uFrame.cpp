@@ -29,7 +29,8 @@ struct TCollector
 QString Describe(const TFrameCheck& c)
 {
     switch (c.Kind) {
-    case TFrameKind::Rejected: return "rejected";
+    case TFrameKind::Rejected:
+        return "rejected";
     case TFrameKind::Console:
         return "console " + QString::fromLatin1(c.Value.data(), qsizetype(c.Value.size()));
     case TFrameKind::Number:
@@ -178,10 +179,11 @@ void TestFrame::stream_data()
                                   << QStringList{"#1F1;", "#2S;"};
     QTest::newRow("CR LF becomes CR") << QByteArray("#0Sa\r\nb;") << QStringList{"#0Sa\rb;"};
     QTest::newRow("lone LF stays") << QByteArray("#0Sa\nb;") << QStringList{"#0Sa\nb;"};
-    QTest::newRow("other controls dropped")
-        << QByteArray("#1\tF\x01" "1\x7f;") << QStringList{"#1F1\x7f;"};
-    QTest::newRow("high bytes kept") << QByteArray("#3S\xe4\xf6;")
-                                     << QStringList{QString::fromLatin1("#3S\xe4\xf6;")};
+    QTest::newRow("other controls dropped") << QByteArray("#1\tF\x01"
+                                                          "1\x7f;")
+                                            << QStringList{"#1F1\x7f;"};
+    QTest::newRow("high bytes kept")
+        << QByteArray("#3S\xe4\xf6;") << QStringList{QString::fromLatin1("#3S\xe4\xf6;")};
     QTest::newRow("semicolon outside") << QByteArray(";;;") << QStringList{};
     QTest::newRow("unfinished") << QByteArray("#1F10") << QStringList{};
 }
@@ -248,14 +250,14 @@ void TestFrame::datagrams_data()
     QTest::newRow("three in one") << QByteArrayList{"#1F1;#2F2;#3S3;"}
                                   << QStringList{"#1F1;", "#2F2;", "#3S3;"}
                                   << QByteArray("#1F1;#2F2;#3S3;|");
-    QTest::newRow("split is lost") << QByteArrayList{"#1F", "1;#2F2;"} << QStringList{"#2F2;"}
-                                   << QByteArray("#1F|1;#2F2;|");
-    QTest::newRow("start is always active") << QByteArrayList{"x/", "#4F1;"}
-                                            << QStringList{"#4F1;"} << QByteArray("x/|#4F1;|");
-    QTest::newRow("silent inside") << QByteArrayList{"a/#4F1;"} << QStringList{"/#4F1;"}
-                                   << QByteArray("a/#4F1;|");
-    QTest::newRow("text around") << QByteArrayList{"hello #9S x ; bye"}
-                                 << QStringList{"#9S x ;"} << QByteArray("hello #9S x ; bye|");
+    QTest::newRow("split is lost")
+        << QByteArrayList{"#1F", "1;#2F2;"} << QStringList{"#2F2;"} << QByteArray("#1F|1;#2F2;|");
+    QTest::newRow("start is always active")
+        << QByteArrayList{"x/", "#4F1;"} << QStringList{"#4F1;"} << QByteArray("x/|#4F1;|");
+    QTest::newRow("silent inside")
+        << QByteArrayList{"a/#4F1;"} << QStringList{"/#4F1;"} << QByteArray("a/#4F1;|");
+    QTest::newRow("text around") << QByteArrayList{"hello #9S x ; bye"} << QStringList{"#9S x ;"}
+                                 << QByteArray("hello #9S x ; bye|");
     QTest::newRow("empty datagram") << QByteArrayList{""} << QStringList{} << QByteArray("|");
 }
 

@@ -69,7 +69,11 @@ public:
         m.SetHeight(bounds.height());
         Start();
     }
-    TEEListing* GetListing() override { return Listing; }
+    // The listing lives on one panel; asked for another, the box has none.
+    TEEListing* GetListing(TPropertyEditor& editor) override
+    {
+        return Listing && &Listing->Editor() == &editor ? Listing : nullptr;
+    }
     // A name read from a file shows in the label.
     void CaptionChanged() override
     {
@@ -238,6 +242,8 @@ private:
     std::unique_ptr<QWidget> WorkArea;
     TRunSheet* Run = nullptr;
     QWidget* Panel = nullptr;
+    // The panel edit mode is lent; it outlives the form in WorkArea.
+    std::unique_ptr<TPropertyEditor> Editor;
     TEEListing* Listing = nullptr;
     int ChannelListHides = 0;
 };
@@ -250,7 +256,8 @@ void TestEditMode::initTestCase()
 
 void TestEditMode::init()
 {
-    InitEditMode();
+    Editor = std::make_unique<TPropertyEditor>();
+    InitEditMode(Editor.get());
     WorkArea = std::make_unique<QWidget>();
     WorkArea->resize(800, 600);
     Run = new TRunSheet(WorkArea.get());
@@ -265,12 +272,11 @@ void TestEditMode::init()
     Panel->setGeometry(400, 0, 400, 600);
     Panel->hide();
     auto* form = new TPropertyForm(WorkArea.get());
-    TPropertyEditor::PropertyForm = form;
-    form->Install(Panel);
-    TPropertyEditor::InitPanel();
-    Listing = TEEListing::Create();
-    TEEETitel::Create("Box");
-    TPropertyEditor::ClosePanel();
+    form->Install(Panel, *Editor);
+    Editor->InitPanel();
+    Listing = TEEListing::Create(*Editor);
+    TEEETitel::Create(*Editor, "Box");
+    Editor->ClosePanel();
     Panel->hide();
 
     WorkArea->show();
@@ -282,13 +288,12 @@ void TestEditMode::init()
 
 void TestEditMode::cleanup()
 {
-    TPropertyEditor::InitPanel(); // drops the listings while their form still exists
-    TPropertyEditor::PanelProperties = nullptr;
-    TPropertyEditor::PropertyForm = nullptr;
+    Editor->InitPanel(); // drops the listings while their form still exists
     WorkArea.reset();
     Run = nullptr;
     EditModeHooks() = {};
     DoneEditMode();
+    Editor.reset();
     QVERIFY(Selection().empty());
     QVERIFY(MainProject().Sheets().front()->Instruments().empty());
 }
@@ -358,16 +363,16 @@ void TestEditMode::clickSelectsAndShowsProperties()
 
     pointer.Click(Centre(box));
     QCOMPARE(SelectedNames(), QStringList{"a"});
-    QVERIFY(TPropertyEditor::PanelShown());
-    QCOMPARE(TPropertyEditor::CurrentObject.data(), static_cast<QObject*>(box));
-    QCOMPARE(TPropertyEditor::ShownListing, Listing);
+    QVERIFY(Editor->PanelShown());
+    QCOMPARE(Editor->CurrentObject.data(), static_cast<QObject*>(box));
+    QCOMPARE(Editor->ShownListing, Listing);
     QCOMPARE(ChannelListHides, 1);
     QVERIFY(CurrentSheet()->hasFocus());
 
     // An instrument without a listing closes the panel instead.
     pointer.Click(Centre(plain));
     QCOMPARE(SelectedNames(), QStringList{"b"});
-    QVERIFY(!TPropertyEditor::PanelShown());
+    QVERIFY(!Editor->PanelShown());
 }
 
 void TestEditMode::clickOrDrag_data()
@@ -409,7 +414,7 @@ void TestEditMode::clickOrDrag()
     QCOMPARE(box->size(), QSize(60, 40));
     QCOMPARE(ImageOf(box)->geometry(), box->geometry());
     QCOMPARE(SelectedNames(), QStringList{"a"});
-    QCOMPARE(TPropertyEditor::PanelShown(), panel);
+    QCOMPARE(Editor->PanelShown(), panel);
     QCOMPARE(ChannelListHides, 1); // once for the click, once when a drag starts
 }
 
@@ -418,14 +423,14 @@ void TestEditMode::pictureMovesFirstInstrumentAtRelease()
     auto* box = new TBox(CurrentSheet(), "a", QRect(100, 100, 50, 50), 0x00FFFFFF, Listing);
     TPointer pointer(Layer());
     pointer.Click(Centre(box));
-    QVERIFY(TPropertyEditor::PanelShown());
+    QVERIFY(Editor->PanelShown());
 
     pointer.Press(Centre(box));
     pointer.Move(Centre(box) + QPoint(40, 20));
     // Only the picture travels; its ring is hidden and the panel closed.
     QCOMPARE(ImageOf(box)->pos(), QPoint(140, 120));
     QCOMPARE(box->pos(), QPoint(100, 100));
-    QVERIFY(!TPropertyEditor::PanelShown());
+    QVERIFY(!Editor->PanelShown());
     QCOMPARE(Layer()->grab().toImage().pixel(138, 130), Rgb(DefaultSheetEditColor));
 
     pointer.Release(Centre(box) + QPoint(40, 20));
@@ -434,7 +439,7 @@ void TestEditMode::pictureMovesFirstInstrumentAtRelease()
     // The band lets the pointer through to what lies below it.
     QCOMPARE(Layer()->childAt(QPoint(138, 130)), nullptr);
     // A drag is no click: the panel stays closed.
-    QVERIFY(!TPropertyEditor::PanelShown());
+    QVERIFY(!Editor->PanelShown());
 
     // A right-button drag moves nothing.
     pointer.Press(QPoint(160, 140), Qt::RightButton);
@@ -451,10 +456,10 @@ void TestEditMode::ctrlClickAndGroupDrag()
     TPointer pointer(Layer());
 
     pointer.Click(Centre(a));
-    QVERIFY(TPropertyEditor::PanelShown());
+    QVERIFY(Editor->PanelShown());
     pointer.Click(Centre(b), Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(SelectedNames(), (QStringList{"a", "b"}));
-    QVERIFY(!TPropertyEditor::PanelShown());                       // two selected: no listing
+    QVERIFY(!Editor->PanelShown());                                // two selected: no listing
     pointer.Click(Centre(b), Qt::LeftButton, Qt::ControlModifier); // no toggling
     QCOMPARE(SelectedNames(), (QStringList{"a", "b"}));
 
@@ -471,7 +476,7 @@ void TestEditMode::ctrlClickAndGroupDrag()
     // A plain click on one of them selects that one alone.
     pointer.Click(Centre(a));
     QCOMPARE(SelectedNames(), QStringList{"a"});
-    QVERIFY(TPropertyEditor::PanelShown());
+    QVERIFY(Editor->PanelShown());
 }
 
 void TestEditMode::selectionHoldsAtMostHundred()
@@ -589,10 +594,10 @@ void TestEditMode::deleteSelection()
 
     TPointer pointer(Layer());
     pointer.Click(Centre(a));
-    QVERIFY(TPropertyEditor::PanelShown());
+    QVERIFY(Editor->PanelShown());
     QTest::keyClick(CurrentSheet(), Qt::Key_Delete);
     QVERIFY(a.isNull());
-    QVERIFY(!TPropertyEditor::PanelShown());
+    QVERIFY(!Editor->PanelShown());
     QVERIFY(Selection().empty());
 
     pointer.Click(Centre(b));
@@ -648,7 +653,7 @@ void TestEditMode::toBackViaContextMenu()
     QCOMPARE(SelectedNames(), QStringList{"c"});
     QVERIFY(Run->InstrumentMenu()->isVisible());
     QCOMPARE(Run->ContextTarget(), static_cast<TPXElement*>(c));
-    QVERIFY(!TPropertyEditor::PanelShown());
+    QVERIFY(!Editor->PanelShown());
     QCOMPARE(ChannelListHides, 1);
 
     Run->InstrumentMenu()->actions().at(1)->trigger(); // "Nach Hinten"
@@ -684,12 +689,12 @@ void TestEditMode::emptyPlaceOfTheLayer()
     auto* box = new TBox(CurrentSheet(), "a", QRect(10, 10, 50, 30), 0x00FFFFFF, Listing);
     TPointer pointer(Layer());
     pointer.Click(Centre(box));
-    QVERIFY(TPropertyEditor::PanelShown());
+    QVERIFY(Editor->PanelShown());
     ChannelListHides = 0;
 
     pointer.Click(QPoint(400, 300));
     QVERIFY(Selection().empty());
-    QVERIFY(!TPropertyEditor::PanelShown());
+    QVERIFY(!Editor->PanelShown());
     QCOMPARE(ChannelListHides, 1);
     QVERIFY(!Run->SheetMenu()->isVisible());
 

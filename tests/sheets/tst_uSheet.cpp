@@ -382,15 +382,33 @@ void TestSheets::backgroundLimits_data()
     QTest::addColumn<QString>("expected");
 
     // The sheet starts at picWidth 640, picHeight 480, picMode fixWidth.
-    QTest::newRow("width at the limit") << "picWidth" << "9000" << "9000";
-    QTest::newRow("width above the limit") << "picWidth" << "9001" << "640";
-    QTest::newRow("height 0") << "picHeight" << "0" << "0";
-    QTest::newRow("height above the limit") << "picHeight" << "9500" << "480";
-    QTest::newRow("mode stretch") << "picMode" << "stretch" << "stretch";
-    QTest::newRow("mode in other letters") << "picMode" << "FIXHEIGHT" << "fixHeight";
-    QTest::newRow("unknown mode") << "picMode" << "sideways" << "fixWidth";
-    QTest::newRow("run colour") << "bckColor" << "$00ABCDEF" << "$00ABCDEF";
-    QTest::newRow("system edit colour") << "editColor" << "$8000000F" << "$8000000F";
+    QTest::newRow("width at the limit") << "picWidth"
+                                        << "9000"
+                                        << "9000";
+    QTest::newRow("width above the limit") << "picWidth"
+                                           << "9001"
+                                           << "640";
+    QTest::newRow("height 0") << "picHeight"
+                              << "0"
+                              << "0";
+    QTest::newRow("height above the limit") << "picHeight"
+                                            << "9500"
+                                            << "480";
+    QTest::newRow("mode stretch") << "picMode"
+                                  << "stretch"
+                                  << "stretch";
+    QTest::newRow("mode in other letters") << "picMode"
+                                           << "FIXHEIGHT"
+                                           << "fixHeight";
+    QTest::newRow("unknown mode") << "picMode"
+                                  << "sideways"
+                                  << "fixWidth";
+    QTest::newRow("run colour") << "bckColor"
+                                << "$00ABCDEF"
+                                << "$00ABCDEF";
+    QTest::newRow("system edit colour") << "editColor"
+                                        << "$8000000F"
+                                        << "$8000000F";
 }
 
 void TestSheets::backgroundLimits()

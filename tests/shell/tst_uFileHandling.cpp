@@ -228,9 +228,9 @@ void TestFileHandling::saveMatchesCliRoundTrip_data()
                    "decimal 1e3\nPXANALOGDISP\nmode sideways\nmaxScale abc\n";
     QTest::newRow("unknown sets and keys")
         << "PXNOSUCHSET\nx 1\n" + sheet + "PXLED\ndenom \"later\"\nPXNUMERICOUT\nnoKey 3\n";
-    QTest::newRow("two sheets, a port")
-        << "PXUDPPORT\nclientPort \"9\"\n" + sheet + "PXNUMERICDISP\ndenom \"a\"\n" + sheet +
-               "PXNUMERICOUT\ndenom \"b\"\n";
+    QTest::newRow("two sheets, a port") << "PXUDPPORT\nclientPort \"9\"\n" + sheet +
+                                               "PXNUMERICDISP\ndenom \"a\"\n" + sheet +
+                                               "PXNUMERICOUT\ndenom \"b\"\n";
 }
 
 void TestFileHandling::saveMatchesCliRoundTrip()

@@ -583,8 +583,8 @@ void TestMainForm::languageSwitchRelabelsThePanel()
     QVERIFY(sheet);
     auto* display = new TPXNumericDisp(sheet);
     display->Model().SetSource("#5");
-    TPropertyEditor::ShowListing(display->GetListing(), display);
-    TEEListing* listing = TPropertyEditor::ShownListing;
+    Form->PropertyPanel().ShowListing(display->GetListing(Form->PropertyPanel()), display);
+    TEEListing* listing = Form->PropertyPanel().ShownListing;
     QVERIFY(listing);
     const std::vector<TEEEintrag*> rows = listing->Rows;
     auto* title = qobject_cast<TEEETitel*>(rows.front());
@@ -594,18 +594,18 @@ void TestMainForm::languageSwitchRelabelsThePanel()
     QCOMPARE(title->Caption->text(), QString("Numerische Digitalanzeige"));
 
     Form->SetLanguage("en");
-    QCOMPARE(TPropertyEditor::ShownListing, listing);
+    QCOMPARE(Form->PropertyPanel().ShownListing, listing);
     QCOMPARE(listing->Rows, rows);
     QCOMPARE(title->Caption->text(), QString("Numeric Display"));
     QCOMPARE(input->Label->text(), QString("Input"));
-    QVERIFY(TPropertyEditor::PanelShown());
-    QCOMPARE(TPropertyEditor::CurrentObject.data(), display);
+    QVERIFY(Form->PropertyPanel().PanelShown());
+    QCOMPARE(Form->PropertyPanel().CurrentObject.data(), display);
     QCOMPARE(input->Edit->text(), QString("#5"));
 
     Form->SetLanguage("de");
     QCOMPARE(title->Caption->text(), QString("Numerische Digitalanzeige"));
     QCOMPARE(input->Label->text(), QString("Eingang"));
-    TPropertyEditor::ClosePanel();
+    Form->PropertyPanel().ClosePanel();
     sheet->ClearInstruments();
 }
 
@@ -666,11 +666,11 @@ void TestMainForm::screenshots()
     auto* image = dynamic_cast<TEditComp*>(gauge->EditFrame.get());
     QVERIFY(image);
     QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(TPropertyEditor::ShownListing, gauge->GetListing());
-    QVERIFY(TPropertyEditor::PanelShown());
+    QCOMPARE(Form->PropertyPanel().ShownListing, gauge->GetListing(Form->PropertyPanel()));
+    QVERIFY(Form->PropertyPanel().PanelShown());
     QVERIFY(Form->grab().toImage().save(dir + "/main-edit-gauge.png"));
     ClearSelection();
-    TPropertyEditor::ClosePanel();
+    Form->PropertyPanel().ClosePanel();
     sheet->ClearInstruments();
 
     // The page tabs grow with the window; the status field and the Extras

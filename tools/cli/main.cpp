@@ -1,6 +1,6 @@
 // plexato-cli: decode frames, format numbers and more, without a display.
 // Its output is plain, stable text meant for scripts and device developers.
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include "plexato_version.h"
 
@@ -16,47 +16,53 @@ struct TSubcommand
 };
 
 const TSubcommand Subcommands[] = {
-    {"decode", "decode [--datagrams] [FILE]\n"
-               "      Cut frames out of raw bytes (FILE or standard input) and print one\n"
-               "      tab-separated line per frame: the frame, then 'valid' with channel,\n"
-               "      type, value and active/silent; 'console' with the console text; or\n"
-               "      'rejected'. With --datagrams every input line is one datagram.",
+    {"decode",
+     "decode [--datagrams] [FILE]\n"
+     "      Cut frames out of raw bytes (FILE or standard input) and print one\n"
+     "      tab-separated line per frame: the frame, then 'valid' with channel,\n"
+     "      type, value and active/silent; 'console' with the console text; or\n"
+     "      'rejected'. With --datagrams every input line is one datagram.",
      RunDecode},
-    {"format", "format [--comma | --decimals N [--fixed]] VALUE...\n"
-               "      Print each VALUE in the general number format; with --comma with a\n"
-               "      decimal comma; with --decimals the VALUE text cut or (--fixed) padded\n"
-               "      to N decimals. An unreadable VALUE prints 'invalid' (exit status 1).",
+    {"format",
+     "format [--comma | --decimals N [--fixed]] VALUE...\n"
+     "      Print each VALUE in the general number format; with --comma with a\n"
+     "      decimal comma; with --decimals the VALUE text cut or (--fixed) padded\n"
+     "      to N decimals. An unreadable VALUE prints 'invalid' (exit status 1).",
      RunFormat},
-    {"eval", "eval [--postfix] FORMULA [N=VALUE ...]\n"
-             "      Set the value of each channel N, evaluate FORMULA against the channels\n"
-             "      and print the result in the general number format; with --postfix\n"
-             "      first print the postfix list. A FORMULA that does not tokenise or parse\n"
-             "      prints 'invalid', a tab and the error; an empty one prints 'empty'\n"
-             "      (exit status 2 for both).",
+    {"eval",
+     "eval [--postfix] FORMULA [N=VALUE ...]\n"
+     "      Set the value of each channel N, evaluate FORMULA against the channels\n"
+     "      and print the result in the general number format; with --postfix\n"
+     "      first print the postfix list. A FORMULA that does not tokenise or parse\n"
+     "      prints 'invalid', a tab and the error; an empty one prints 'empty'\n"
+     "      (exit status 2 for both).",
      RunEval},
-    {"listen", "listen (--udp LOCAL_IP:PORT [--remote IP:PORT] | --serial DEVICE [--baud N])\n"
-               "       [--duration S]\n"
-               "      Open one port, connect and print one line per frame stored, as decode\n"
-               "      prints valid frames; channel 0 text as 'console' lines. Ends after S\n"
-               "      seconds, on Ctrl+C, or when the port fails (exit status 3), and then\n"
-               "      prints 'frames: N' on standard error. A port that does not open\n"
-               "      gives exit status 1. The UDP remote defaults to 127.0.0.2:15005.",
+    {"listen",
+     "listen (--udp LOCAL_IP:PORT [--remote IP:PORT] | --serial DEVICE [--baud N])\n"
+     "       [--duration S]\n"
+     "      Open one port, connect and print one line per frame stored, as decode\n"
+     "      prints valid frames; channel 0 text as 'console' lines. Ends after S\n"
+     "      seconds, on Ctrl+C, or when the port fails (exit status 3), and then\n"
+     "      prints 'frames: N' on standard error. A port that does not open\n"
+     "      gives exit status 1. The UDP remote defaults to 127.0.0.2:15005.",
      RunListen},
-    {"project", "project (check | roundtrip) FILE\n"
-                "      Read the project FILE into the project as New leaves it (one empty\n"
-                "      sheet, no port). check prints one line per set read: the set name, a\n"
-                "      tab and the number of keys applied; roundtrip writes the project to\n"
-                "      standard output as the program saves it. General settings and ports\n"
-                "      are read by their own code; sheets and instruments need a display, so\n"
-                "      each of their blocks is kept as read, every entry line whose key the\n"
-                "      reader could match counting as applied, and written back unchanged. A\n"
-                "      FILE that cannot be opened gives exit status 1.",
+    {"project",
+     "project (check | roundtrip) FILE\n"
+     "      Read the project FILE into the project as New leaves it (one empty\n"
+     "      sheet, no port). check prints one line per set read: the set name, a\n"
+     "      tab and the number of keys applied; roundtrip writes the project to\n"
+     "      standard output as the program saves it. General settings and ports\n"
+     "      are read by their own code; sheets and instruments need a display, so\n"
+     "      each of their blocks is kept as read, every entry line whose key the\n"
+     "      reader could match counting as applied, and written back unchanged. A\n"
+     "      FILE that cannot be opened gives exit status 1.",
      RunProject},
 };
 
 void PrintHelp()
 {
-    std::printf("%s-cli %s: the headless tool of %s.\n\n", "plexato", PLEXATO_VERSION, PLEXATO_NAME);
+    std::printf("%s-cli %s: the headless tool of %s.\n\n", "plexato", PLEXATO_VERSION,
+                PLEXATO_NAME);
     std::printf("Usage: plexato-cli COMMAND [ARGS...]\n\nCommands:\n");
     for (const TSubcommand& s : Subcommands)
         std::printf("  %s\n\n", s.Usage);

@@ -2,8 +2,8 @@
 // frames in rounds at a fixed rate and prints (and optionally echoes) what it
 // receives. Round n always carries the values of time n / rate, so runs are
 // reproducible and tests can predict every frame.
-#include "SimConfig.h"
-#include "SimLink.h"
+#include "uSimConfig.h"
+#include "uSimLink.h"
 
 #include "protocol/uFrame.h"
 

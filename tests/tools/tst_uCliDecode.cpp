@@ -61,17 +61,16 @@ void TestCli::decode_data()
                       "#5F7;\tvalid\t5\tF\t7\tsilent\n"
                       "#5Finf;\tvalid\t5\tF\tinf\tactive\n"
                       "#7f1;\trejected\n");
-    QTest::newRow("escapes")
-        << QStringList{"decode"} << QByteArray("#3Sa\r\n\tb;#4S\x01\x7f;")
-        << QByteArray("#3Sa\\rb;\tvalid\t3\tS\ta\\rb\tactive\n"
-                      "#4S\x7f;\tvalid\t4\tS\t\x7f\tactive\n");
+    QTest::newRow("escapes") << QStringList{"decode"} << QByteArray("#3Sa\r\n\tb;#4S\x01\x7f;")
+                             << QByteArray("#3Sa\\rb;\tvalid\t3\tS\ta\\rb\tactive\n"
+                                           "#4S\x7f;\tvalid\t4\tS\t\x7f\tactive\n");
     QTest::newRow("datagrams") << QStringList{"decode", "--datagrams"}
                                << QByteArray("#1F1;#2F2\n;#3F3;\n/#4F4;")
                                << QByteArray("#1F1;\tvalid\t1\tF\t1\tactive\n"
                                              "#3F3;\tvalid\t3\tF\t3\tactive\n"
                                              "#4F4;\tvalid\t4\tF\t4\tsilent\n");
-    QTest::newRow("stream across lines")
-        << QStringList{"decode"} << QByteArray("#1F\n2;") << QByteArray("#1F\\n2;\tvalid\t1\tF\t2\tactive\n");
+    QTest::newRow("stream across lines") << QStringList{"decode"} << QByteArray("#1F\n2;")
+                                         << QByteArray("#1F\\n2;\tvalid\t1\tF\t2\tactive\n");
     QTest::newRow("nan and exponent") << QStringList{"decode"} << QByteArray("#9FNaN;#9F1e20;")
                                       << QByteArray("#9FNaN;\tvalid\t9\tF\tnan\tactive\n"
                                                     "#9F1e20;\tvalid\t9\tF\t1E20\tactive\n");
@@ -113,12 +112,13 @@ void TestCli::format_data()
                            << QByteArray("0,5\n3\n");
     QTest::newRow("decimals cut") << QStringList{"format", "--decimals", "2", "3.999", "1.25E-7"}
                                   << 0 << QByteArray("3.99\n1.25E-7\n");
-    QTest::newRow("decimals fixed") << QStringList{"format", "--decimals", "3", "--fixed", "2,5", "7"}
-                                    << 0 << QByteArray("2,500\n7.000\n");
-    QTest::newRow("invalid in between") << QStringList{"format", "1", "1,2,3", "2"} << 1
-                                        << QByteArray("1\ninvalid\n2\n");
-    QTest::newRow("invalid with decimals") << QStringList{"format", "--decimals", "1", "x"} << 1
-                                           << QByteArray("invalid\n");
+    QTest::newRow("decimals fixed")
+        << QStringList{"format", "--decimals", "3", "--fixed", "2,5", "7"} << 0
+        << QByteArray("2,500\n7.000\n");
+    QTest::newRow("invalid in between")
+        << QStringList{"format", "1", "1,2,3", "2"} << 1 << QByteArray("1\ninvalid\n2\n");
+    QTest::newRow("invalid with decimals")
+        << QStringList{"format", "--decimals", "1", "x"} << 1 << QByteArray("invalid\n");
 }
 
 void TestCli::format()
@@ -139,7 +139,8 @@ void TestCli::usageErrors_data()
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2;
     QTest::newRow("format without value") << QStringList{"format"} << 2;
     QTest::newRow("decimals without n") << QStringList{"format", "--decimals"} << 2;
-    QTest::newRow("comma and decimals") << QStringList{"format", "--comma", "--decimals", "1", "2"} << 2;
+    QTest::newRow("comma and decimals")
+        << QStringList{"format", "--comma", "--decimals", "1", "2"} << 2;
     QTest::newRow("decode unknown option") << QStringList{"decode", "--frobnicate"} << 2;
     QTest::newRow("help") << QStringList{"--help"} << 0;
 }
@@ -152,4 +153,4 @@ void TestCli::usageErrors()
 }
 
 PLEXATO_TEST_CLASS(TestCli)
-#include "tst_cli.moc"
+#include "tst_uCliDecode.moc"

@@ -172,4 +172,4 @@ void TestCliEval::usageErrors()
 }
 
 PLEXATO_TEST_CLASS(TestCliEval)
-#include "tst_cli_eval.moc"
+#include "tst_uCliEval.moc"

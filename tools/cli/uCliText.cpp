@@ -1,4 +1,4 @@
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include <fstream>
 #include <iostream>
@@ -12,10 +12,18 @@ std::string EscapeText(std::string_view text)
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 32) {
                 out += "\\x";

@@ -259,4 +259,4 @@ void TestSim::serialDeviceLost()
 }
 
 PLEXATO_TEST_CLASS(TestSim)
-#include "tst_sim.moc"
+#include "tst_uSimLink.moc"

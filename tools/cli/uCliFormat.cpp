@@ -1,5 +1,5 @@
 // plexato-cli format [--comma | --decimals N [--fixed]] VALUE...
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include "protocol/uConvert.h"
 

@@ -131,7 +131,8 @@ void TestCliProject::check_data()
         << QByteArray("PXLED\ndenom \"a\"\nPXGENERAL\nshowCompileState true\n")
         << QByteArray("PXGENERAL\t1\n");
     QTest::newRow("a key twice counts twice")
-        << QByteArray("PXNUMERICDISP\ndenom \"a\"\ndenom \"b\"\n") << QByteArray("PXNUMERICDISP\t2\n");
+        << QByteArray("PXNUMERICDISP\ndenom \"a\"\ndenom \"b\"\n")
+        << QByteArray("PXNUMERICDISP\t2\n");
 }
 
 void TestCliProject::check()
@@ -229,4 +230,4 @@ void TestCliProject::unreadableFile()
 }
 
 PLEXATO_TEST_CLASS(TestCliProject)
-#include "tst_cli_project.moc"
+#include "tst_uCliProject.moc"

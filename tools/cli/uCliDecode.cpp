@@ -1,5 +1,5 @@
 // plexato-cli decode [--datagrams] [FILE]
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include "protocol/uConvert.h"
 #include "protocol/uFrame.h"
@@ -25,8 +25,8 @@ void PrintFrame(std::string_view frame, bool isActive)
         line += '\t';
         line += check.Type;
         line += '\t';
-        line += check.Kind == TFrameKind::Number ? FloatToText(check.Number)
-                                                 : EscapeText(check.Value);
+        line +=
+            check.Kind == TFrameKind::Number ? FloatToText(check.Number) : EscapeText(check.Value);
         line += isActive ? "\tactive" : "\tsilent";
         break;
     }

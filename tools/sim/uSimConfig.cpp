@@ -1,4 +1,4 @@
-#include "SimConfig.h"
+#include "uSimConfig.h"
 
 #include "protocol/uConvert.h"
 #include "protocol/uFrame.h"
@@ -177,7 +177,8 @@ bool ParseWave(std::string_view option, TWave& wave, std::string& error)
 bool ParseText(std::string_view option, TTextSource& text, std::string& error)
 {
     const size_t colon = option.find(':');
-    if (colon == std::string_view::npos || !ParseChannel(option.substr(0, colon), 0, text.Channel)) {
+    if (colon == std::string_view::npos ||
+        !ParseChannel(option.substr(0, colon), 0, text.Channel)) {
         error = "--text needs CH:TEXT with a channel of 0 to 999";
         return false;
     }

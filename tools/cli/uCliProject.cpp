@@ -1,7 +1,7 @@
 // plexato-cli project: reads a project file into a project model, as the
 // desktop program does, without a display, and tells what it made of it or
 // writes it back as the program's Save would.
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"

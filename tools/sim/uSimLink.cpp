@@ -1,4 +1,4 @@
-#include "SimLink.h"
+#include "uSimLink.h"
 
 #include "ports/uBlockSerial.h"
 #include "ports/uUDPBlockSocket.h"

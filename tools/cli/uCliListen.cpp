@@ -1,6 +1,6 @@
 // plexato-cli listen (--udp LOCAL_IP:PORT [--remote IP:PORT] | --serial DEVICE [--baud N])
 //                    [--duration S]
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"

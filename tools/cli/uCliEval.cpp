@@ -1,5 +1,5 @@
 // plexato-cli eval [--postfix] FORMULA [N=VALUE ...]
-#include "CliCommands.h"
+#include "uCliCommands.h"
 
 #include "formula/uFormula.h"
 #include "protocol/uConvert.h"

@@ -3,7 +3,7 @@
 // The three ways plexato-sim reaches Plexato: UDP datagrams, a
 // pseudo-terminal it creates, or a real serial device.
 
-#include "SimConfig.h"
+#include "uSimConfig.h"
 
 #include <functional>
 #include <memory>
