@@ -96,13 +96,8 @@ TAnalogDispModel::TSendResult TAnalogDispModel::SendValue(double value)
     // read-out show it.
     FOutput.Value.store(value, std::memory_order_relaxed);
     FOutput.IsNumber.store(true, std::memory_order_relaxed);
-    TTerminal* table = Sheet() ? Sheet()->Project().Terminal() : nullptr;
-    if (!table || !table->IsConnected())
-        return SendNotSent;
-    const std::string frame = OutFrame(value);
-    if (frame.empty())
-        return SendRejected;
-    return table->SendFrame(FOutput.OutChannel, frame) ? SendSent : SendNotSent;
+    TTerminal* table = SendTable();
+    return table ? SendBuilt(*table, FOutput.OutChannel, OutFrame(value)) : SendNotSent;
 }
 
 // ---------------------------------------------------------------------------

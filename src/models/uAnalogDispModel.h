@@ -27,15 +27,6 @@ public:
         ModeInOut = 2
     };
 
-    // What became of a send, with the values of the send indicator's kinds,
-    // so the widget hands the answer on unchanged.
-    enum TSendResult : int
-    {
-        SendSent = 1,     // a port took the frame
-        SendNotSent = 2,  // not connected, or no port's filter admits the channel
-        SendRejected = 3, // no valid output channel, or a value without a number text
-    };
-
     static constexpr int32_t DefaultWidth = 200;
     static constexpr int32_t DefaultHeight = 40;
     static constexpr TColor DefaultBackColor = 0x00F0F0F0;

@@ -64,13 +64,8 @@ std::string TNumericOutModel::OutFrame() const
 
 TNumericOutModel::TSendResult TNumericOutModel::Send()
 {
-    TTerminal* table = Sheet() ? Sheet()->Project().Terminal() : nullptr;
-    if (!table || !table->IsConnected())
-        return SendNotSent;
-    const std::string frame = OutFrame();
-    if (frame.empty())
-        return SendRejected;
-    return table->SendFrame(OutChannel, frame) ? SendSent : SendNotSent;
+    TTerminal* table = SendTable();
+    return table ? SendBuilt(*table, OutChannel, OutFrame()) : SendNotSent;
 }
 
 void TNumericOutModel::SetUnitText(const QString& unit)

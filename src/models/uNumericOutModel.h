@@ -22,15 +22,6 @@ public:
     static constexpr TColor DefaultBackColor = 0x00F0F0F0;
     static constexpr int32_t MaxUnitLength = 10;
 
-    // What became of a send, with the values of the send indicator's kinds,
-    // so the widget hands the answer on unchanged.
-    enum TSendResult : int
-    {
-        SendSent = 1,     // a port took the frame
-        SendNotSent = 2,  // not connected, or no port's filter admits the channel
-        SendRejected = 3, // no valid output channel, no number, or no room in a frame
-    };
-
     TNumericOutModel();
 
     void Reset() override;

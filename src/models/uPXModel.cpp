@@ -192,6 +192,20 @@ void TPXModel::SetFrameWidth(int32_t w)
     Notify(TPXAspect::Layout);
 }
 
+TTerminal* TPXModel::SendTable() const
+{
+    TTerminal* table = FSheet ? FSheet->Project().Terminal() : nullptr;
+    return table && table->IsConnected() ? table : nullptr;
+}
+
+TPXModel::TSendResult TPXModel::SendBuilt(TTerminal& table, int32_t channel,
+                                          const std::string& frame)
+{
+    if (frame.empty())
+        return SendRejected;
+    return table.SendFrame(channel, frame) ? SendSent : SendNotSent;
+}
+
 void TPXModel::Calculate(int)
 {
     if (!FormulaOk || (IoKind != ioNumberIn && IoKind != ioInOut))

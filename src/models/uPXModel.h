@@ -106,6 +106,15 @@ public:
 class TPXModel : public TReceiver
 {
 public:
+    // What became of a send, with the values of the send indicator's kinds,
+    // so a widget hands the answer on unchanged.
+    enum TSendResult : int
+    {
+        SendSent = 1,     // a port took the frame
+        SendNotSent = 2,  // not connected, or no port's filter admits the channel
+        SendRejected = 3, // no valid output channel, no number, or no room in a frame
+    };
+
     TPXModel();
     ~TPXModel() override;
 
@@ -200,6 +209,12 @@ public:
     static TColor FormulaStateColor(bool ok, bool empty);
 
 protected:
+    // The channel table to send through while it is connected, else null.
+    TTerminal* SendTable() const;
+    // Sends a frame built for `channel`; an empty one (no valid output
+    // channel, no number, no room) is rejected.
+    static TSendResult SendBuilt(TTerminal& table, int32_t channel, const std::string& frame);
+
     // The colour ShowFormulaState paints the frame in; a kind with two
     // formulas weighs both.
     virtual TColor StateColor() const { return FormulaStateColor(FormulaOk, FormulaEmpty); }

@@ -8,6 +8,7 @@
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
+#include "models/ModelKit.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
 #include "ports/uPorts.h"
@@ -34,27 +35,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-
-// A port that always opens and keeps what it was given to send.
-class TRecordingPort : public TPXPort
-{
-public:
-    void Connect() override
-    {
-        Connected = true;
-        TPXPort::Connect();
-    }
-    void Disconnect() override { Connected = false; }
-    void Start() override {}
-    void Send(std::string_view frame) override
-    {
-        std::lock_guard guard(Lock);
-        Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
-    }
-
-    std::mutex Lock;
-    QStringList Sent;
-};
 
 // A test class derives from it and calls Start in init(), Stop in cleanup().
 // The sheet shows the main project's first sheet; instruments made on it,

@@ -4,6 +4,8 @@
 // paste.
 #include "TestMain.h"
 
+#include "models/ModelKit.h"
+
 #include "models/uAnalogDispModel.h"
 #include "models/uProjectModel.h"
 #include "models/uSheetModel.h"
@@ -29,37 +31,6 @@ using A = TAnalogDispModel;
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
-
-// A port that always opens and keeps what it was given to send.
-class TRecordingPort : public TPXPort
-{
-public:
-    void Connect() override
-    {
-        Connected = true;
-        TPXPort::Connect();
-    }
-    void Disconnect() override { Connected = false; }
-    void Start() override {}
-    void Send(std::string_view frame) override
-    {
-        std::lock_guard guard(Lock);
-        Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
-    }
-
-    std::mutex Lock;
-    QStringList Sent;
-};
-
-// Keeps what a model tells its view.
-class TAspectLog : public TPXView
-{
-public:
-    void ModelChanged(TPXAspect aspect) override { Aspects.push_back(aspect); }
-    void ModelDestroyed() override {}
-
-    std::vector<TPXAspect> Aspects;
-};
 
 // A numeric setting by its file key: how to set it and how to read it.
 struct TNumericSetting

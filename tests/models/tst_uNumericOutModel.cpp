@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "models/ModelKit.h"
+
 #include "models/uNumericOutModel.h"
 #include "models/uProjectModel.h"
 #include "models/uSheetModel.h"
@@ -18,38 +20,6 @@
 namespace {
 
 using O = TNumericOutModel;
-
-// A port that always opens and keeps what it was given to send.
-class TRecordingPort : public TPXPort
-{
-public:
-    void Connect() override
-    {
-        Connected = true;
-        TPXPort::Connect();
-    }
-    void Disconnect() override { Connected = false; }
-    void Start() override {}
-    void Send(std::string_view frame) override
-    {
-        std::lock_guard guard(Lock);
-        Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
-    }
-
-    std::mutex Lock;
-    QStringList Sent;
-};
-
-// Keeps what a model tells its view.
-class TAspectLog : public TPXView
-{
-public:
-    void ModelChanged(TPXAspect aspect) override { Aspects.push_back(aspect); }
-    void ModelDestroyed() override { Destroyed = true; }
-
-    std::vector<TPXAspect> Aspects;
-    bool Destroyed = false;
-};
 
 // The keys of the set `name` in a written project, in file order.
 QStringList KeysOfSet(const QByteArray& file, const QString& name)

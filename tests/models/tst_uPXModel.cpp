@@ -5,6 +5,8 @@
 // setters and file entries, attached instruments and the kinds' order.
 #include "TestMain.h"
 
+#include "models/ModelKit.h"
+
 #include "formula/ULexer.h"
 #include "models/uPXModel.h"
 #include "models/uProjectModel.h"
@@ -74,17 +76,6 @@ public:
         Part = &Attach(std::make_unique<TAttachedPXModel>(*this));
     }
     TAttachedPXModel* Part = nullptr;
-};
-
-// Keeps what a model tells its view.
-class TViewLog : public TPXView
-{
-public:
-    void ModelChanged(TPXAspect aspect) override { Aspects.push_back(aspect); }
-    void ModelDestroyed() override { Destroyed = true; }
-
-    std::vector<TPXAspect> Aspects;
-    bool Destroyed = false;
 };
 
 // Occurrences of e in the channel's trigger list.
@@ -449,7 +440,7 @@ void TestPXModel::formulaStateColours()
     e.SetFrameColor(0x00FF0000); // blue, distinct from every state colour
     Project->BindAll();
     QCOMPARE(e.PenColor(), TColor(0x00FF0000));
-    TViewLog view;
+    TAspectLog view;
     e.SetView(&view);
     // The instrument outlives this function; it must not reach the view then.
     const auto unhook = qScopeGuard([&e] { e.SetView(nullptr); });
@@ -580,7 +571,7 @@ void TestPXModel::boundsSetters()
     QFETCH(int, expected);
     QFETCH(bool, taken);
 
-    TViewLog view; // made first, so that it outlives the instrument
+    TAspectLog view; // made first, so that it outlives the instrument
     TTestModel e(ioNumberIn, "#3");
     e.SetLeft(10);
     e.SetTop(20);
@@ -626,7 +617,7 @@ void TestPXModel::textSetters()
     QFETCH(QString, text);
     QFETCH(QString, expected);
 
-    TViewLog view;
+    TAspectLog view;
     TTestModel e(ioNumberIn, QString());
     e.SetView(&view);
     if (key == "denom") {
@@ -642,7 +633,7 @@ void TestPXModel::textSetters()
 
 void TestPXModel::colourSetters()
 {
-    TViewLog view;
+    TAspectLog view;
     TTestModel e(ioNumberIn, "#3");
     QCOMPARE(e.FrameColor(), clSilver);
     QCOMPARE(e.PenColor(), clSilver);
@@ -684,7 +675,7 @@ void TestPXModel::attachedInstrument()
         static_cast<TTestHost&>(FirstSheet().Adopt(std::make_unique<TTestHost>(ioNumberIn, "#3")));
     host.Gone = &gone;
     TAttachedPXModel& part = *host.Part;
-    TViewLog partView;
+    TAspectLog partView;
     part.SetView(&partView);
     // Should a check fail before the host goes, the part must not reach the
     // view afterwards.
