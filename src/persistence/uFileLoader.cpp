@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-int CurrentIndex = 0;
-
 namespace {
 
 // Codes 0x00..0x20 are trimmed from the end of every written line.
@@ -110,12 +108,6 @@ TFLEintrag& TFLEintrag::Numbered(int32_t number, bool active)
 std::string_view TFLEintrag::ValueText(std::string_view line) const
 {
     return line.size() > Key.size() ? line.substr(Key.size() + 1) : std::string_view();
-}
-
-int TFLEintrag::Select() const
-{
-    CurrentIndex = EntryNumber;
-    return EntryNumber;
 }
 
 std::string TFLEInteger::Format(const int32_t& value) const

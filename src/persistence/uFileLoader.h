@@ -41,11 +41,6 @@ struct TFontSpec
     bool operator==(const TFontSpec&) const = default;
 };
 
-// The entry number of the accessor call under way. The project files and the
-// property panel both set it before calling an accessor, so that accessors of
-// numbered families can pick their element.
-extern int CurrentIndex;
-
 // The sets of a project in start-up registration order.
 inline constexpr std::array<std::string_view, 18> ProjectSetNames{
     "PXSHEET",     "PXGENERAL", "PXCOMPORT",     "PXUDPPORT",    "PXANALOGDISP", "PXNUMERICDISP",
@@ -89,8 +84,8 @@ public:
 protected:
     // The text after the key and the one blank that follows it.
     std::string_view ValueText(std::string_view line) const;
-    // Publishes EntryNumber as CurrentIndex and returns it.
-    int Select() const;
+    // The entry number handed to the accessors.
+    int Select() const { return EntryNumber; }
 };
 
 // Entries of a single value with a getter and a setter.

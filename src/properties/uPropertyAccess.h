@@ -49,8 +49,10 @@ struct TFontAndColor
 TFontAndColor FontFromStored(const TFontSpec& stored);
 TFontSpec SpecFromFont(const TFontAndColor& font);
 
-template <class V> using TEEGetter = std::function<V(QObject*)>;
-template <class V> using TEESetter = std::function<void(QObject*, const V&)>;
+// Accessors take the object and the entry number of the row (0 outside a
+// numbered family).
+template <class V> using TEEGetter = std::function<V(QObject*, int index)>;
+template <class V> using TEESetter = std::function<void(QObject*, int index, const V&)>;
 
 namespace EEDetail {
 
@@ -121,13 +123,13 @@ template <class T> T* Target(QObject* object)
 template <class T, class V, class F> TEEGetter<V> Getter(F f)
 {
     if constexpr (std::is_invocable_v<F&, T&, int>) {
-        return [f](QObject* o) -> V {
+        return [f](QObject* o, int index) -> V {
             T* t = Target<T>(o);
-            return t ? ToRowValue<V>(std::invoke(f, *t, CurrentIndex)) : V{};
+            return t ? ToRowValue<V>(std::invoke(f, *t, index)) : V{};
         };
     } else {
         static_assert(std::is_invocable_v<F&, T&>, "a getter takes (T&) or (T&, int)");
-        return [f](QObject* o) -> V {
+        return [f](QObject* o, int) -> V {
             T* t = Target<T>(o);
             return t ? ToRowValue<V>(std::invoke(f, *t)) : V{};
         };
@@ -149,23 +151,23 @@ template <class T, class V, class F> TEESetter<V> Setter(F f)
 {
     using A = typename TAlt<V>::Type;
     if constexpr (Takes<F, T, V, true>()) {
-        return [f](QObject* o, const V& v) {
+        return [f](QObject* o, int index, const V& v) {
             if (T* t = Target<T>(o))
-                std::invoke(f, *t, CurrentIndex, v);
+                std::invoke(f, *t, index, v);
         };
     } else if constexpr (Takes<F, T, V, false>()) {
-        return [f](QObject* o, const V& v) {
+        return [f](QObject* o, int, const V& v) {
             if (T* t = Target<T>(o))
                 std::invoke(f, *t, v);
         };
     } else if constexpr (Takes<F, T, A, true>()) {
-        return [f](QObject* o, const V& v) {
+        return [f](QObject* o, int index, const V& v) {
             if (T* t = Target<T>(o))
-                std::invoke(f, *t, CurrentIndex, Convert(v, std::type_identity<A>{}));
+                std::invoke(f, *t, index, Convert(v, std::type_identity<A>{}));
         };
     } else {
         static_assert(Takes<F, T, A, false>(), "a setter takes (T&, value) or (T&, int, value)");
-        return [f](QObject* o, const V& v) {
+        return [f](QObject* o, int, const V& v) {
             if (T* t = Target<T>(o))
                 std::invoke(f, *t, Convert(v, std::type_identity<A>{}));
         };

@@ -411,7 +411,7 @@ TEESubListing* TEESubListing::Create(TPropertyEditor& editor, TEEListing* owner,
 void TEESubListing::Show()
 {
     TPropertyEditor& editor = Editor();
-    qCDebug(lcPanel).noquote() << "TEESubListing.Show:Index:" << CurrentIndex;
+    qCDebug(lcPanel).noquote() << "TEESubListing.Show:Index:" << editor.CurrentIndex;
     for (TEEEintrag* row : Rows)
         row->LoadValues(editor.CurrentObject);
     if (Box) {

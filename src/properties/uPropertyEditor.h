@@ -82,6 +82,9 @@ public:
     // The main listing of each instrument kind, by the kind's class tag.
     std::map<std::string, TEEListing*> KindListings;
     QPointer<QObject> CurrentObject;
+    // The entry number of the row being shown or edited, for the accessors
+    // of numbered families (a sub-listing's rows share their owner's number).
+    int CurrentIndex = 0;
     TEESubListing* ShownSubListing = nullptr;
     TEEListing* BuildListing = nullptr;
     int NextTop = 0;

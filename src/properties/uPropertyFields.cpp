@@ -38,21 +38,22 @@ bool FromField(const QLineEdit* edit, double& value)
     return ParseFloatText(edit->text().toStdString(), value);
 }
 
-template <class V> void ShowIn(QLineEdit* edit, const TEEGetter<V>& get, QObject* object)
+template <class V> void ShowIn(QLineEdit* edit, const TEEGetter<V>& get, QObject* object, int index)
 {
     if (get)
-        edit->setText(FieldText(get(object)));
+        edit->setText(FieldText(get(object, index)));
 }
 
 // Hands the field's number to the setter for `object`; false when the text is
 // no number.
-template <class V> bool StoreFrom(const QLineEdit* edit, const TEESetter<V>& set, QObject* object)
+template <class V>
+bool StoreFrom(const QLineEdit* edit, const TEESetter<V>& set, QObject* object, int index)
 {
     V value{};
     if (!FromField(edit, value))
         return false;
     if (set)
-        set(object, value);
+        set(object, index, value);
     return true;
 }
 
@@ -109,14 +110,14 @@ TEEEIntPaar* TEEEIntPaar::Make(TPropertyEditor& editor, const QString& label,
 
 void TEEEIntPaar::LoadValues(QObject* object)
 {
-    ShowIn(Edit1, FGet1, object);
-    ShowIn(Edit2, FGet2, object);
+    ShowIn(Edit1, FGet1, object, Editor().CurrentIndex);
+    ShowIn(Edit2, FGet2, object, Editor().CurrentIndex);
 }
 
 void TEEEIntPaar::EditDone(QWidget* control)
 {
     StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2,
-              Editor().CurrentObject);
+              Editor().CurrentObject, Editor().CurrentIndex);
 }
 
 TEEERealPaar* TEEERealPaar::Make(TPropertyEditor& editor, const QString& label,
@@ -138,14 +139,14 @@ TEEERealPaar* TEEERealPaar::Make(TPropertyEditor& editor, const QString& label,
 
 void TEEERealPaar::LoadValues(QObject* object)
 {
-    ShowIn(Edit1, FGet1, object);
-    ShowIn(Edit2, FGet2, object);
+    ShowIn(Edit1, FGet1, object, Editor().CurrentIndex);
+    ShowIn(Edit2, FGet2, object, Editor().CurrentIndex);
 }
 
 void TEEERealPaar::EditDone(QWidget* control)
 {
     StoreFrom(control == Edit1 ? Edit1 : Edit2, control == Edit1 ? FSet1 : FSet2,
-              Editor().CurrentObject);
+              Editor().CurrentObject, Editor().CurrentIndex);
     LoadValues(Editor().CurrentObject);
 }
 
@@ -175,12 +176,12 @@ TEEEIntFeld* TEEEIntFeld::Make(TPropertyEditor& editor, const QString& label,
 
 void TEEEIntFeld::LoadValues(QObject* object)
 {
-    ShowIn(Edit, FGet, object);
+    ShowIn(Edit, FGet, object, Editor().CurrentIndex);
 }
 
 void TEEEIntFeld::EditDone(QWidget*)
 {
-    if (StoreFrom(Edit, FSet, Editor().CurrentObject))
+    if (StoreFrom(Edit, FSet, Editor().CurrentObject, Editor().CurrentIndex))
         LoadValues(Editor().CurrentObject);
 }
 
@@ -199,12 +200,12 @@ TEEERealFeld* TEEERealFeld::Make(TPropertyEditor& editor, const QString& label,
 
 void TEEERealFeld::LoadValues(QObject* object)
 {
-    ShowIn(Edit, FGet, object);
+    ShowIn(Edit, FGet, object, Editor().CurrentIndex);
 }
 
 void TEEERealFeld::EditDone(QWidget*)
 {
-    if (StoreFrom(Edit, FSet, Editor().CurrentObject))
+    if (StoreFrom(Edit, FSet, Editor().CurrentObject, Editor().CurrentIndex))
         LoadValues(Editor().CurrentObject);
 }
 
@@ -247,14 +248,14 @@ TEEEIntDoppel* TEEEIntDoppel::Make(TPropertyEditor& editor, const QString& label
 
 void TEEEIntDoppel::LoadValues(QObject* object)
 {
-    ShowIn(Edit1, FGet1, object);
-    ShowIn(Edit2, FGet2, object);
+    ShowIn(Edit1, FGet1, object, Editor().CurrentIndex);
+    ShowIn(Edit2, FGet2, object, Editor().CurrentIndex);
 }
 
 void TEEEIntDoppel::EditDone(QWidget*)
 {
-    StoreFrom(Edit1, FSet1, Editor().CurrentObject);
-    StoreFrom(Edit2, FSet2, Editor().CurrentObject);
+    StoreFrom(Edit1, FSet1, Editor().CurrentObject, Editor().CurrentIndex);
+    StoreFrom(Edit2, FSet2, Editor().CurrentObject, Editor().CurrentIndex);
 }
 
 TEEERealDoppel* TEEERealDoppel::Make(TPropertyEditor& editor, const QString& label1,
@@ -276,14 +277,14 @@ TEEERealDoppel* TEEERealDoppel::Make(TPropertyEditor& editor, const QString& lab
 
 void TEEERealDoppel::LoadValues(QObject* object)
 {
-    ShowIn(Edit1, FGet1, object);
-    ShowIn(Edit2, FGet2, object);
+    ShowIn(Edit1, FGet1, object, Editor().CurrentIndex);
+    ShowIn(Edit2, FGet2, object, Editor().CurrentIndex);
 }
 
 void TEEERealDoppel::EditDone(QWidget*)
 {
-    StoreFrom(Edit1, FSet1, Editor().CurrentObject);
-    StoreFrom(Edit2, FSet2, Editor().CurrentObject);
+    StoreFrom(Edit1, FSet1, Editor().CurrentObject, Editor().CurrentIndex);
+    StoreFrom(Edit2, FSet2, Editor().CurrentObject, Editor().CurrentIndex);
 }
 
 // ---------------------------------------------------------------------------
@@ -313,7 +314,7 @@ void TEEEFarbe::LoadValues(QObject* object)
     Editor().ApplyIndex(this);
     if (!FGet)
         return;
-    const TColor c = FGet(object);
+    const TColor c = FGet(object, Editor().CurrentIndex);
     Edit->setText(ColorText(c));
     Swatch->SetFill(c);
     DialogColor = c;
@@ -329,7 +330,7 @@ void TEEEFarbe::Typed()
     Swatch->SetFill(c);
     DialogColor = c;
     if (FSet)
-        FSet(Editor().CurrentObject, c);
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, c);
 }
 
 void TEEEFarbe::PickColor()
@@ -345,7 +346,7 @@ void TEEEFarbe::PickColor()
     Swatch->SetFill(c);
     Edit->setText(ColorText(c));
     if (FSet)
-        FSet(Editor().CurrentObject, c);
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, c);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,7 +377,7 @@ void TEEEFont::LoadValues(QObject* object)
 {
     if (!FGet)
         return;
-    const TFontAndColor f = FGet(object);
+    const TFontAndColor f = FGet(object, Editor().CurrentIndex);
     FaceEdit->setText(FontFace(f.Font));
     SizeEdit->setText(QString::number(f.Font.pointSize()));
     Swatch->SetFill(f.Color);
@@ -395,7 +396,7 @@ void TEEEFont::Typed()
     else
         SizeEdit->setText(QString::number(DialogFont.Font.pointSize()));
     if (FSet)
-        FSet(Editor().CurrentObject, DialogFont);
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, DialogFont);
 }
 
 void TEEEFont::PickFont()
@@ -412,7 +413,7 @@ void TEEEFont::PickFont()
     FaceEdit->setText(FontFace(DialogFont.Font));
     SizeEdit->setText(QString::number(DialogFont.Font.pointSize()));
     if (FSet)
-        FSet(Editor().CurrentObject, DialogFont);
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, DialogFont);
 }
 
 void TEEEFont::PickColor()
@@ -426,7 +427,7 @@ void TEEEFont::PickColor()
     DialogFont.Color = FromQColor(FColorDialog->currentColor());
     Swatch->SetFill(DialogFont.Color);
     if (FSet)
-        FSet(Editor().CurrentObject, DialogFont);
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, DialogFont);
 }
 
 // ---------------------------------------------------------------------------
@@ -455,7 +456,7 @@ void TEEEDateiauswahl::Build(TEEGetter<QString> get, TEESetter<QString> set)
     OnEdited(Edit, [this] {
         Editor().ApplyIndex(this);
         if (FSet)
-            FSet(Editor().CurrentObject, Edit->text());
+            FSet(Editor().CurrentObject, Editor().CurrentIndex, Edit->text());
     });
     connect(Arrow, &TRibbonButton::clicked, this, [this] { Pick(); });
 }
@@ -487,14 +488,14 @@ void TEEEDateiauswahl::Pick()
     const QString name = RelativeName(chosen.front());
     Edit->setText(name);
     if (FSet)
-        FSet(Editor().CurrentObject, name);
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, name);
 }
 
 void TEEEDateiauswahl::LoadValues(QObject* object)
 {
     Editor().ApplyIndex(this);
     if (FGet)
-        Edit->setText(FGet(object));
+        Edit->setText(FGet(object, Editor().CurrentIndex));
 }
 
 TEEEBildDatei* TEEEBildDatei::Make(TPropertyEditor& editor, const QString& label,

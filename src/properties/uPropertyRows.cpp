@@ -248,7 +248,7 @@ TEEEIndexTitel* TEEEIndexTitel::Create(TPropertyEditor& editor, const QString& t
 
 void TEEEIndexTitel::LoadValues(QObject*)
 {
-    Caption->setText(Title + QString::number(CurrentIndex));
+    Caption->setText(Title + QString::number(Editor().CurrentIndex));
 }
 
 TEEELinie* TEEELinie::Create(TPropertyEditor& editor)
@@ -324,7 +324,8 @@ TEEEZeichenfeld* TEEEZeichenfeld::Make(TPropertyEditor& editor, const QString& l
         row->OnEdited(row->Edit, [self] {
             self->Editor().ApplyIndex(self);
             if (self->FSet)
-                self->FSet(self->Editor().CurrentObject, self->Edit->text());
+                self->FSet(self->Editor().CurrentObject, self->Editor().CurrentIndex,
+                           self->Edit->text());
         });
     }
     row->Label->setText(label);
@@ -335,7 +336,7 @@ void TEEEZeichenfeld::LoadValues(QObject* object)
 {
     Editor().ApplyIndex(this);
     if (FGet)
-        Edit->setText(FGet(object));
+        Edit->setText(FGet(object, Editor().CurrentIndex));
 }
 
 TEEEZeichenUAuswahl* TEEEZeichenUAuswahl::Make(TPropertyEditor& editor, const QString& label,
@@ -374,11 +375,11 @@ void TEEEZeichenUAuswahl::Build(TEEGetter<QString> getText, TEESetter<QString> s
     Check = MakeCheck(300, 9, 80, 20);
     OnEdited(Edit, [this] {
         if (FSetText)
-            FSetText(Editor().CurrentObject, Edit->text());
+            FSetText(Editor().CurrentObject, Editor().CurrentIndex, Edit->text());
     });
     connect(Check, &QCheckBox::clicked, this, [this](bool on) {
         if (FSetBool)
-            FSetBool(Editor().CurrentObject, on);
+            FSetBool(Editor().CurrentObject, Editor().CurrentIndex, on);
     });
 }
 
@@ -391,9 +392,9 @@ void TEEEZeichenUAuswahl::SetTexts(const QString& label, const QString& checkCap
 void TEEEZeichenUAuswahl::LoadValues(QObject* object)
 {
     if (FGetText)
-        Edit->setText(FGetText(object));
+        Edit->setText(FGetText(object, Editor().CurrentIndex));
     if (FGetBool)
-        Check->setChecked(FGetBool(object));
+        Check->setChecked(FGetBool(object, Editor().CurrentIndex));
 }
 
 TEEEEingangUAuswahl* TEEEEingangUAuswahl::Make(TPropertyEditor& editor, TEEGetter<QString> getText,
@@ -447,14 +448,14 @@ void TEEEEingang::Build(TEEGetter<QString> get, TEESetter<QString> set)
     SetRowColor(InputColor);
     OnEdited(Edit, [this] {
         if (FSet)
-            FSet(Editor().CurrentObject, Edit->text());
+            FSet(Editor().CurrentObject, Editor().CurrentIndex, Edit->text());
     });
 }
 
 void TEEEEingang::LoadValues(QObject* object)
 {
     if (FGet)
-        Edit->setText(FGet(object));
+        Edit->setText(FGet(object, Editor().CurrentIndex));
 }
 
 TEEEAusgang* TEEEAusgang::Make(TPropertyEditor& editor, TEEGetter<QString> get,
@@ -494,7 +495,8 @@ TEEEEingColSub* TEEEEingColSub::Make(TPropertyEditor& editor, const QString& lab
         row->OnEdited(row->Edit, [self] {
             self->Editor().ApplyIndex(self);
             if (self->FSetFormula)
-                self->FSetFormula(self->Editor().CurrentObject, self->Edit->text());
+                self->FSetFormula(self->Editor().CurrentObject, self->Editor().CurrentIndex,
+                                  self->Edit->text());
         });
         connect(row->Swatch, &TEESwatch::clicked, row, [self] { self->PickColor(); });
         connect(row->Arrow, &TRibbonButton::clicked, row, [self] {
@@ -511,9 +513,9 @@ void TEEEEingColSub::LoadValues(QObject* object)
 {
     Editor().ApplyIndex(this);
     if (FGetFormula)
-        Edit->setText(FGetFormula(object));
+        Edit->setText(FGetFormula(object, Editor().CurrentIndex));
     if (FGetColor)
-        Swatch->SetFill(FGetColor(object));
+        Swatch->SetFill(FGetColor(object, Editor().CurrentIndex));
 }
 
 void TEEEEingColSub::PickColor()
@@ -527,7 +529,7 @@ void TEEEEingColSub::PickColor()
     const TColor c = FromQColor(FDialog->currentColor());
     Swatch->SetFill(c);
     if (FSetColor)
-        FSetColor(Editor().CurrentObject, c);
+        FSetColor(Editor().CurrentObject, Editor().CurrentIndex, c);
 }
 
 // ---------------------------------------------------------------------------
@@ -557,13 +559,13 @@ TEEEAuswahlFeld* TEEEAuswahlFeld::Make(TPropertyEditor& editor, const QString& l
 void TEEEAuswahlFeld::LoadValues(QObject* object)
 {
     if (FGet)
-        Check->setChecked(FGet(object));
+        Check->setChecked(FGet(object, Editor().CurrentIndex));
 }
 
 void TEEEAuswahlFeld::EditDone(QWidget*)
 {
     if (FSet)
-        FSet(Editor().CurrentObject, Check->isChecked());
+        FSet(Editor().CurrentObject, Editor().CurrentIndex, Check->isChecked());
 }
 
 TEEEAuswahlbox* TEEEAuswahlbox::Make(TPropertyEditor& editor, const QString& label,
@@ -584,7 +586,7 @@ TEEEAuswahlbox* TEEEAuswahlbox::Make(TPropertyEditor& editor, const QString& lab
         connect(row->Box, &QComboBox::activated, row, [self](int index) {
             self->Editor().ApplyIndex(self);
             if (self->FSet)
-                self->FSet(self->Editor().CurrentObject, index);
+                self->FSet(self->Editor().CurrentObject, self->Editor().CurrentIndex, index);
         });
     }
     row->Label->setText(label);
@@ -605,6 +607,6 @@ void TEEEAuswahlbox::LoadValues(QObject* object)
     Editor().ApplyIndex(this);
     if (!FGet)
         return;
-    const int32_t index = FGet(object);
+    const int32_t index = FGet(object, Editor().CurrentIndex);
     Box->setCurrentIndex(index >= 0 && index < Box->count() ? index : -1);
 }

@@ -151,11 +151,11 @@ struct TProject
             TFLEColor& e = s.Color(
                 "curve" + std::to_string(n) + "Color",
                 [this](const TGauge& g, int index) {
-                    Trace << QString("get%1/%2").arg(index).arg(CurrentIndex);
+                    Trace << QString("get%1").arg(index);
                     return g.CurveColor[size_t(index - 1)];
                 },
                 [this](TGauge& g, int index, TColor v) {
-                    Trace << QString("set%1/%2").arg(index).arg(CurrentIndex);
+                    Trace << QString("set%1").arg(index);
                     g.CurveColor[size_t(index - 1)] = v;
                 });
             e.Numbered(n, n == 1);
@@ -657,9 +657,8 @@ void TestFileLoader::numberedFamily()
     QVERIFY(blocks[2].contains("curve3Color") && !blocks[2].contains("curve4Color"));
     QVERIFY(blocks[3].contains("curve1Color") && !blocks[3].contains("curve2Color"));
     QVERIFY(!blocks[4].contains("curve1Color"));
-    // Every accessor of a family member saw its own number, as argument and
-    // as CurrentIndex.
-    QCOMPARE(p.Trace, (QStringList{"get1/1", "get2/2", "get3/3", "get1/1"}));
+    // Every accessor of a family member saw its own number.
+    QCOMPARE(p.Trace, (QStringList{"get1", "get2", "get3", "get1"}));
 
     // Reading ignores Active: a member the count did not write is still read.
     TGauge g = LoadOne("curveQty 1\ncurve4Color $00000040\ncurve2Color 32");
@@ -717,8 +716,8 @@ void TestFileLoader::valueCopy()
     QCOMPARE(seenSource, static_cast<void*>(&source));
     QCOMPARE(seenDestination, static_cast<void*>(&destination));
     QVERIFY(p.Files.CopySource == nullptr && p.Files.CopyDestination == nullptr);
-    QCOMPARE(p.Trace, (QStringList{"get1/1", "set1/1", "get2/2", "set2/2", "get3/3", "set3/3",
-                                   "get4/4", "set4/4"}));
+    QCOMPARE(p.Trace,
+             (QStringList{"get1", "set1", "get2", "set2", "get3", "set3", "get4", "set4"}));
 }
 
 void TestFileLoader::missingOrForeignSet()
