@@ -378,7 +378,8 @@ void TEEEFont::LoadValues(QObject* object)
     if (!FGet)
         return;
     const TFontAndColor f = FGet(object, Editor().CurrentIndex);
-    FaceEdit->setText(FontFace(f.Font));
+    FShownFace = FontFace(f.Font);
+    FaceEdit->setText(FShownFace);
     SizeEdit->setText(QString::number(f.Font.pointSize()));
     Swatch->SetFill(f.Color);
     DialogFont = f;
@@ -390,7 +391,12 @@ void TEEEFont::Typed()
     const bool converted = ParseIntText(SizeEdit->text().toStdString(), size);
     if (size < 1)
         size = 9;
-    DialogFont.Font.setFamily(FaceEdit->text());
+    // The face field shows what a "default" face stands for; only a face the
+    // user typed replaces it, so that a new size keeps "default".
+    if (FaceEdit->text() != FShownFace) {
+        DialogFont.Font.setFamily(FaceEdit->text());
+        FShownFace = FaceEdit->text();
+    }
     if (converted)
         DialogFont.Font.setPointSize(size);
     else

@@ -79,7 +79,9 @@ TFontAndColor FontFromStored(const TFontSpec& stored)
 TFontSpec SpecFromFont(const TFontAndColor& font)
 {
     TFontSpec stored;
-    stored.Name = font.Font.family().toStdString();
+    // A font whose face was never set is the application's "default" one.
+    const bool named = font.Font.resolveMask() & (QFont::FamilyResolved | QFont::FamiliesResolved);
+    stored.Name = named ? font.Font.family().toStdString() : std::string("default");
     stored.Size = font.Font.pointSize() > 0 ? font.Font.pointSize() : 9;
     stored.Bold = font.Font.bold();
     stored.Italic = font.Font.italic();

@@ -658,6 +658,8 @@ private:
     TEESetter<TFontAndColor> FSet;
     QFontDialog* FFontDialog = nullptr;
     QColorDialog* FColorDialog = nullptr;
+    // The face the field showed when the values were loaded.
+    QString FShownFace;
 };
 
 // A file name typed or chosen with a save dialog.

@@ -415,11 +415,10 @@ void TestPXNumericDisp::panelEditsTheDisplay_data()
     row("fixed decimals", "Feste Kommastellen", "check", "", "fixedDecimal", "true");
     row("font face", "Schriftart", "face", "DejaVu Serif", "font",
         "name=\"DejaVu Serif\" size=16 color=$20000000");
-    // The face field shows the face "default" stands for, and a size typed
-    // beside it stores that face.
-    const QByteArray face = QFont().family().toUtf8();
+    // The face field shows the face "default" stands for; a size typed
+    // beside it keeps "default".
     row("font size", "Schriftart", "size", "20", "font",
-        "name=\"" + face + "\" size=20 color=$20000000");
+        "name=\"default\" size=20 color=$20000000");
     row("background", "Hintergrundfarbe", "edit", "$C0FFC0", "bckGndColor", "$00C0FFC0");
     row("frame colour", "Rahmenfarbe", "edit", "$000080", "frameColor", "$00000080");
     row("frame width", "Rahmenbreite", "edit", "2", "framewidth", "2");

@@ -490,12 +490,9 @@ void TestPXNumericOut::panelEditsTheOutput_data()
     row("integers only", "Nur Ganzzahlen", "check", "", "intOnly", "true");
     row("font face", "Schriftart", "face", "DejaVu Serif", "font",
         "name=\"DejaVu Serif\" size=9 color=$20000000");
-    // The row hands the face it shows back: the application's font for "default".
-    QTest::newRow("font size")
-        << "Schriftart"
-        << "size"
-        << "13"
-        << "font" << QString("name=\"%1\" size=13 color=$20000000").arg(QFont().family());
+    // A size typed beside the face "default" stands for keeps "default".
+    row("font size", "Schriftart", "size", "13", "font",
+        "name=\"default\" size=13 color=$20000000");
     row("background", "Hintergrundfarbe", "edit", "$FFFFC0", "bckGndColor", "$00FFFFC0");
     row("frame colour", "Rahmenfarbe", "edit", "$008000", "frameColor", "$00008000");
     row("frame width", "Rahmenbreite", "edit", "4", "framewidth", "4");
