@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "models/AnalogCaptionRows.h"
+
 #include "InstrumentStage.h"
 
 #include "instruments/uAnalogDisp.h"
@@ -620,37 +622,7 @@ void TestPXAnalogDisp::outputReadoutFollowsDrag()
 
 void TestPXAnalogDisp::captions_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QStringList>("flags");
-    QTest::addColumn<QString>("inCaption"); // "-": hidden
-    QTest::addColumn<QString>("outCaption");
-    QTest::addColumn<bool>("values");
-    // Name T, formula #5, output name S, output formula #7, unit V.
-    QTest::newRow("nothing shown") << 0 << QStringList{} << "-"
-                                   << "-" << false;
-    QTest::newRow("name") << 0 << QStringList{"showName"} << "T"
-                          << "-" << false;
-    QTest::newRow("name, unit, formula")
-        << 0 << QStringList{"showName", "showUnit", "showSource"} << "T in V=#5"
-        << "-" << false;
-    QTest::newRow("unit moves to the value")
-        << 0 << QStringList{"showName", "showUnit", "showSource", "showNumeric"} << "T=#5="
-        << "-" << true;
-    QTest::newRow("numeric alone") << 0 << QStringList{"showNumeric"} << ""
-                                   << "-" << true;
-    QTest::newRow("unit alone") << 0 << QStringList{"showUnit"} << " in V"
-                                << "-" << false;
-    QTest::newRow("output") << 1 << QStringList{"showOutName", "showOutSource", "showName"} << "-"
-                            << "S->#7" << false;
-    QTest::newRow("output numeric") << 1 << QStringList{"showOutName", "showNumeric"} << "-"
-                                    << "S=" << true;
-    QTest::newRow("output unit alone") << 1 << QStringList{"showUnit"} << "-"
-                                       << " in V" << false;
-    QTest::newRow("both") << 2 << QStringList{"showName", "showOutSource", "showNumeric"} << "T="
-                          << "->#7=" << true;
-    QTest::newRow("both, unit shows only the input caption")
-        << 2 << QStringList{"showUnit"} << " in V"
-        << "-" << false;
+    AddAnalogCaptionRows();
 }
 
 void TestPXAnalogDisp::captions()
