@@ -1,13 +1,14 @@
 #pragma once
 
-// What the model tests share: a port that keeps what it is given and a view
-// that keeps what its model tells it.
+// What the model tests share: a port that keeps what it is given, a view
+// that keeps what its model tells it, and shared table rows.
 
 #include "models/uPXModel.h"
 #include "ports/uPorts.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <mutex>
 #include <string_view>
@@ -44,3 +45,19 @@ public:
     std::vector<TPXAspect> Aspects;
     bool Destroyed = false;
 };
+
+// Rows for a unit text cut to ten characters: "unit" given, "stored" kept.
+inline void AddUnitCutRows()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("short") << "mV"
+                           << "mV";
+    QTest::newRow("ten characters stay") << "0123456789"
+                                         << "0123456789";
+    QTest::newRow("eleven are cut to ten") << "0123456789X"
+                                           << "0123456789";
+    // The tenth character is the first half of a pair: the pair goes whole.
+    QTest::newRow("no half character")
+        << QString("012345678") + QString::fromUtf8("\xF0\x9F\x98\x80") << "012345678";
+}

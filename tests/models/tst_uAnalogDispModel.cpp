@@ -281,17 +281,7 @@ void TestAnalogDispModel::settingsAreBounded()
 
 void TestAnalogDispModel::unitText_data()
 {
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("short") << "bar"
-                           << "bar";
-    QTest::newRow("ten characters stay") << "0123456789"
-                                         << "0123456789";
-    QTest::newRow("eleven are cut to ten") << "0123456789X"
-                                           << "0123456789";
-    // The tenth character is the first half of a pair: the pair goes whole.
-    QTest::newRow("no half character")
-        << QString("012345678") + QString::fromUtf8("\xF0\x9F\x98\x80") << "012345678";
+    AddUnitCutRows();
 }
 
 void TestAnalogDispModel::unitText()

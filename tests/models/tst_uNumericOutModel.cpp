@@ -133,17 +133,7 @@ void TestNumericOutModel::defaults()
 
 void TestNumericOutModel::unitText_data()
 {
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("short") << "mV"
-                           << "mV";
-    QTest::newRow("ten characters stay") << "0123456789"
-                                         << "0123456789";
-    QTest::newRow("eleven are cut to ten") << "0123456789X"
-                                           << "0123456789";
-    // The tenth character is the first half of a pair: the pair goes whole.
-    QTest::newRow("no half character")
-        << QString("012345678") + QString::fromUtf8("\xF0\x9F\x98\x80") << "012345678";
+    AddUnitCutRows();
 }
 
 void TestNumericOutModel::unitText()
