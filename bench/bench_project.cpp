@@ -236,6 +236,24 @@ void BM_ModelLinesBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_ModelLinesBaseline)->Unit(benchmark::kMillisecond);
 
+// The least a reader must do with the same bytes: split them at line feeds.
+void BM_ModelSplitBaseline(benchmark::State& state)
+{
+    const QByteArray bytes = ModelProjectBytes();
+    for (auto _ : state) {
+        size_t lines = 0;
+        const char* p = bytes.constData();
+        const char* end = p + bytes.size();
+        while (p < end) {
+            const char* eol = std::find(p, end, '\n');
+            lines += eol > p;
+            p = eol + (eol < end);
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_ModelSplitBaseline)->Unit(benchmark::kMillisecond);
+
 void BM_LoadModelProject(benchmark::State& state)
 {
     QByteArray bytes = ModelProjectBytes();
