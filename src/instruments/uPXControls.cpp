@@ -153,7 +153,12 @@ void TPXElement::ModelChanged(TPXAspect aspect)
         KindChanged();
         break;
     }
-    UpdateEditFrame();
+    // A value drawn by the periodic refresh leaves the edit picture alone
+    // outside edit mode: entering edit mode paints every picture anew, and
+    // the refresh must not render pictures nobody sees.
+    const TSheetModel* sheet = FModel->Sheet();
+    if (aspect != TPXAspect::Value || !sheet || sheet->Project().EditModeOn())
+        UpdateEditFrame();
 }
 
 void TPXElement::FollowModelBounds()

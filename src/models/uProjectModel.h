@@ -146,6 +146,8 @@ public:
     // "Werte löschen": Reset on every instrument of every sheet.
     void ResetAllValues();
     void SetRunVisibility(bool visible);
+    // Edit mode is on (the user interface says so through its hook).
+    bool EditModeOn() const;
     bool FormulaStatesShown() const { return FStatesShown; }
     void ShowFormulaStates();
     void HideFormulaStates();
@@ -160,7 +162,6 @@ public:
 
 private:
     void RegisterSets();
-    bool EditModeOn() const;
 
     TFileLoad& FFiles;
     TTerminal* FTerminal = nullptr;

@@ -31,12 +31,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
@@ -46,8 +44,6 @@ namespace {
 constexpr int ClientWidth = 954;
 constexpr int ClientHeight = 509;
 constexpr int IndicatorHeight = 6;
-
-// The window whose general settings the "PXGENERAL" set reads and writes.
 
 } // namespace
 
@@ -258,139 +254,6 @@ void TMainForm::CreateChannelTable()
     TPortDelivery delivery = PortDelivery();
     delivery.Table = FTerminal.get();
     SetPortDelivery(delivery);
-}
-
-void TMainForm::CreateFileHandling()
-{
-    BusyPanel = new QLabel(QStringLiteral("..."), PanelWork);
-    BusyPanel->setAlignment(Qt::AlignCenter);
-    BusyPanel->setAutoFillBackground(true);
-    QPalette palette = BusyPanel->palette();
-    palette.setColor(QPalette::Window, QColor(0xEC, 0xEA, 0xD2)); // $D2EAEC
-    BusyPanel->setPalette(palette);
-    BusyPanel->hide();
-
-    FFileHandling = std::make_unique<TFileHandling>(TFileLoad::Main());
-    InstallFileHandlingHooks();
-    InstallProjectWalk();
-    FFileHandling->UpdateTitle(false);
-}
-
-void TMainForm::SetFileHandlingTexts()
-{
-    FFileHandling->WindowTitleText = PXText("ulangstrings.swindowtitle", "Plexato", "Plexato");
-    FFileHandling->OpenErrorText =
-        PXText("ulangstrings.sfilemsgopenerror", "Fehler beim Öffnen der Datei.",
-               "Error while opening the file.");
-    FFileHandling->SaveErrorText =
-        PXText("ulangstrings.sfilemsgsaveerror",
-               "Fehler beim Speichern: Datei kann nicht geöffnet werden.",
-               "Error while saving: File could not be opened.");
-}
-
-void TMainForm::InstallFileHandlingHooks()
-{
-    TFileHandlingHooks& h = FFileHandling->Hooks;
-    h.Disconnect = [this] {
-        FTerminal->Disconnect();
-    };
-    h.ClearSelection = [] {
-        TRunSheet* run = TRunSheet::Instance();
-        if (run && run->Hooks.ClearSelection)
-            run->Hooks.ClearSelection();
-    };
-    h.ClosePropertyPanel = [this] {
-        ClosePropertyPanel();
-    };
-    h.HideCurrentSheet = [] {
-        if (CurrentSheet())
-            CurrentSheet()->hide();
-    };
-    h.RemoveAllPorts = [] {
-        TPXPort::RemoveAllPorts();
-    };
-    h.ResetSheets = [] {
-        if (TRunSheet* run = TRunSheet::Instance())
-            run->ResetSheets();
-    };
-    h.ShowEditPage = [this] {
-        ShowPage(PageEdit);
-    };
-    h.SelectFirstSheetTab = [] {
-        TRunSheet* run = TRunSheet::Instance();
-        if (!run || SheetList().empty())
-            return;
-        if (run->Hooks.SelectTab)
-            run->Hooks.SelectTab(0);
-        else
-            run->SheetChange(0);
-    };
-    h.ShowBusy = [this](bool on) {
-        BusyPanel->setGeometry(PanelWork->rect());
-        BusyPanel->setVisible(on);
-        if (on) {
-            BusyPanel->raise();
-            BusyPanel->repaint();
-        }
-    };
-    h.AskOpenFile = [this] {
-        return AskOpenFile();
-    };
-    h.AskSaveFile = [this] {
-        return AskSaveFile();
-    };
-    h.ShowMessage = [this](const QString& text) {
-        QMessageBox::warning(this, windowTitle(), text);
-    };
-    h.SetTitle = [this](const QString&, const QString& caption) {
-        setWindowTitle(caption);
-    };
-    SetFileHandlingTexts();
-
-    TFileLoad::Main().OnBeforeLoad = [this] {
-        ClosePropertyPanel();
-    };
-    if (TRunSheet* run = TRunSheet::Instance()) {
-        run->Hooks.SaveProject = [this] {
-            FFileHandling->Save();
-        };
-        run->Hooks.OpenProject = [this] {
-            FFileHandling->Open();
-        };
-    }
-}
-
-// The order of a project file: general settings, ports, then each sheet
-// followed by its instruments. Attached instruments are written by their
-// host.
-void TMainForm::InstallProjectWalk()
-{
-    TFileLoad::Main().OnWriteProject = [](TFLWriter& w) {
-        MainProject().WriteProject(w);
-    };
-}
-
-QString TMainForm::AskOpenFile()
-{
-    TRunSheet* run = TRunSheet::Instance();
-    return QFileDialog::getOpenFileName(run ? static_cast<QWidget*>(run) : this,
-                                        PXText("ulangstrings.sfileopen", "Öffnen", "Open"),
-                                        StartDir, QStringLiteral("Plexato Projekt (*.plex)"));
-}
-
-QString TMainForm::AskSaveFile()
-{
-    TRunSheet* run = TRunSheet::Instance();
-    QFileDialog dialog(run ? static_cast<QWidget*>(run) : this,
-                       PXText("ulangstrings.sfilesave", "Speichern unter", "Save as"), StartDir,
-                       QStringLiteral("Plexato Projekt (*.plex)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("plex"));
-    // An existing file is overwritten without a question.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
 }
 
 void TMainForm::SetLanguage(const QString& code)
