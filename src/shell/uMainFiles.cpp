@@ -148,4 +148,3 @@ QString TMainForm::AskSaveFile()
         return {};
     return dialog.selectedFiles().front();
 }
-
