@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -106,6 +107,27 @@ void BM_InterpretPostfix(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InterpretPostfix);
+
+// Compiling min(-1;-1;...) with N signed arguments: each leading minus adds a
+// token, and the cost must grow with N, not N squared (compare the per-item
+// times of the two sizes).
+void BM_CompileLeadingMinus(benchmark::State& state)
+{
+    std::string text = "min(";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += i ? ";-1" : "-1";
+    text += ')';
+    TFormula formula;
+    for (auto _ : state) {
+        formula.Compile(text, true);
+        if (!formula.Ok()) {
+            state.SkipWithError("formula does not compile");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CompileLeadingMinus)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

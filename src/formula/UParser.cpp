@@ -68,7 +68,9 @@ void TParser::Parse(TTokenList& tokens, TProgram& output)
     Output = &output;
     Position = 0;
     Depth = 0;
+    Signs.clear();
     Expression();
+    PlaceSigns();
     if (TraceOn())
         for (const TToken* token : output)
             Trace(TokenText(*token));
@@ -76,6 +78,23 @@ void TParser::Parse(TTokenList& tokens, TProgram& output)
     // The caller's lists may go away after this call.
     Tokens = nullptr;
     Output = nullptr;
+}
+
+// Rebuilds the token list once with every sign's -1 before its minus.
+void TParser::PlaceSigns()
+{
+    if (Signs.empty())
+        return;
+    TTokenList placed;
+    placed.reserve(Tokens->size() + Signs.size());
+    size_t next = 0; // Signs are in ascending position: the parser only moves forward.
+    for (size_t i = 0; i < Tokens->size(); ++i) {
+        if (next < Signs.size() && Signs[next].Position == int32_t(i))
+            placed.push_back(std::move(Signs[next++].Token));
+        placed.push_back(std::move((*Tokens)[i]));
+    }
+    *Tokens = std::move(placed);
+    Signs.clear();
 }
 
 void TParser::Error(std::string_view message)
@@ -274,11 +293,12 @@ void TParser::UnaryMinus()
     op->Index = OpMultiply;
     op->Operation = OperatorTable[OpMultiply].Operation;
 
+    // The -1 goes into the token list before the minus when parsing ends:
+    // inserting it here would move every later token, once per sign.
     auto minusOne = std::make_unique<TIntToken>(-1);
-    TToken* sign = minusOne.get();
-    Tokens->insert(Tokens->begin() + Position, std::move(minusOne));
-    Output->push_back(sign);
-    Position += 2;
+    Output->push_back(minusOne.get());
+    Signs.push_back({Position, std::move(minusOne)});
+    Position += 1;
     Operand();
     if (Good)
         Output->push_back(op);

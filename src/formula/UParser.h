@@ -44,12 +44,20 @@ private:
     void Bracket();
     void FunctionCall();
     void UnaryMinus();
+    void PlaceSigns();
 
     // Valid during Parse only.
     TTokenList* Tokens = nullptr;
     TProgram* Output = nullptr;
     int32_t Position = 0;
     int Depth = 0;
+    // The -1 of each leading minus, with the position of its minus.
+    struct TSign
+    {
+        int32_t Position;
+        std::unique_ptr<TToken> Token;
+    };
+    std::vector<TSign> Signs;
 
     bool Good = false;
     std::string Message;
