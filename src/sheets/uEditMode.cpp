@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 
@@ -213,13 +214,49 @@ bool TEditPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TEditPanel::paintEvent(QPaintEvent*)
+void TEditPanel::PaintBackground(QPainter& p) const
 {
-    QPainter p(this);
-    const QColor colour = ToQColor(FSheet ? FSheet->Model().EditColor() : DefaultSheetEditColor);
-    p.fillRect(rect(), colour);
+    p.fillRect(rect(), ToQColor(FSheet ? FSheet->Model().EditColor() : DefaultSheetEditColor));
     if (FSheet && EditModeHooks().DrawBackgroundPicture)
         EditModeHooks().DrawBackgroundPicture(p, *FSheet);
+}
+
+// The layer is see-through: the sheet paints the edit background below the
+// instruments, and the instruments paint themselves as Qt paints any widget,
+// so showing a sheet costs no more in edit mode than in run mode. Pictures in
+// place paint nothing. Only where a dragged picture's instrument still
+// stands does the layer paint: the background, and the instruments around
+// it, so the instrument shows once, at its picture.
+void TEditPanel::paintEvent(QPaintEvent* event)
+{
+    if (!FSheet)
+        return;
+    QRegion left;
+    for (const TEditComp* image : Images)
+        if (image->Displaced())
+            left += image->Instrument().geometry();
+    left &= event->region();
+    if (left.isEmpty())
+        return;
+    QPainter p(this);
+    p.setClipRegion(left);
+    PaintBackground(p);
+    for (QObject* child : FSheet->children()) {
+        auto* widget = qobject_cast<TPXElement*>(child);
+        if (!widget || widget->isHidden())
+            continue;
+        if (auto* image = dynamic_cast<const TEditComp*>(widget->EditFrame.get());
+            image && image->Displaced())
+            continue;
+        const QRegion part = left.intersected(widget->geometry());
+        if (part.isEmpty())
+            continue;
+        const QRect bounds = part.boundingRect();
+        QPixmap picture(bounds.size());
+        picture.fill(Qt::transparent);
+        widget->render(&picture, QPoint(), part.translated(-widget->pos()), QWidget::DrawChildren);
+        p.drawPixmap(bounds.topLeft(), picture);
+    }
 }
 
 void TEditPanel::mousePressEvent(QMouseEvent*)
@@ -284,16 +321,7 @@ void TEditComp::LeaveLayer()
 
 void TEditComp::FollowBounds()
 {
-    const QRect bounds = FInstrument->geometry();
-    setGeometry(bounds);
-    FPicture = QPixmap();
-    if (!bounds.isEmpty()) {
-        FPicture = QPixmap(bounds.size());
-        FPicture.fill(Qt::transparent);
-        // Only what the instrument paints: where it is see-through, the
-        // layer shows as the sheet would.
-        FInstrument->render(&FPicture, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    setGeometry(FInstrument->geometry());
     update();
 }
 
@@ -308,12 +336,29 @@ void TEditComp::LowerImage()
     lower();
 }
 
-void TEditComp::paintEvent(QPaintEvent*)
+bool TEditComp::Displaced() const
 {
-    if (FPicture.isNull())
+    return pos() != FInstrument->pos();
+}
+
+// In place, the layer paints the instrument under the picture. A picture on
+// its way somewhere else paints its instrument itself: only the part that
+// shows, and only when it shows, so no picture costs memory in proportion to
+// its instrument's area.
+void TEditComp::paintEvent(QPaintEvent* event)
+{
+    if (FLayer && !Displaced())
         return;
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty())
+        return;
+    QPixmap picture(area.size());
+    picture.fill(Qt::transparent);
+    // Only what the instrument paints: where it is see-through, the layer
+    // shows as the sheet would.
+    FInstrument->render(&picture, QPoint(), QRegion(area), QWidget::DrawChildren);
     QPainter p(this);
-    p.drawPixmap(0, 0, FPicture);
+    p.drawPixmap(area.topLeft(), picture);
 }
 
 void TEditComp::mousePressEvent(QMouseEvent* event)
@@ -379,6 +424,13 @@ void InitEditMode(TPropertyEditor* panel)
     TSheet::MakeEditLayer = [](TSheet& sheet) -> QWidget* {
         return new TEditPanel(&sheet);
     };
+    TSheet::PaintEditBackground = [](TSheet& sheet, QPainter& p) {
+        const TEditPanel* layer = LayerOf(&sheet);
+        if (!EditOn || !layer)
+            return false;
+        layer->PaintBackground(p);
+        return true;
+    };
     TPXEditHooks& hooks = PXEditHooks();
     hooks.MakeEditFrame = [](TPXElement& e) -> std::unique_ptr<TEditFrame> {
         // An attached part is drawn in its host's picture.
@@ -415,6 +467,7 @@ void DoneEditMode()
     LeftDown = RightDown = Moved = false;
     GestureLayer = nullptr;
     TSheet::MakeEditLayer = nullptr;
+    TSheet::PaintEditBackground = nullptr;
     TPXEditHooks& hooks = PXEditHooks();
     hooks.MakeEditFrame = nullptr;
     hooks.UpdateFrames = nullptr;
@@ -449,6 +502,8 @@ void SetEditMode(bool on)
         } else {
             layer->hide();
         }
+        // The sheet paints the background of either mode.
+        sheet->update();
     }
     if (!on) {
         ClearSelection();

@@ -11,7 +11,6 @@
 
 #include "instruments/uPXControls.h"
 
-#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -33,8 +32,9 @@ inline constexpr int MaxSelection = 100;
 inline constexpr int DragThreshold = 5;
 inline constexpr int EditGrid = 10;
 
-// The edit layer of one sheet: painted in the sheet's edit colour, it holds
-// the pictures of the sheet's instruments and the selection rings.
+// The edit layer of one sheet: see-through above the instruments (the sheet
+// paints the edit background below them), it takes the pointer and holds the
+// pictures of the sheet's instruments and the selection rings.
 class TEditPanel : public QWidget
 {
 public:
@@ -49,6 +49,8 @@ public:
 
     // Every picture takes its instrument's bounds and look again.
     void RefreshImages();
+    // The sheet's edit-mode background: the edit colour and the picture.
+    void PaintBackground(QPainter& p) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,10 +73,11 @@ public:
 
     TPXElement& Instrument() const { return *FInstrument; }
     TEditPanel* Layer() const { return FLayer; }
-    const QPixmap& Picture() const { return FPicture; }
+    // Away from its instrument's place: being dragged.
+    bool Displaced() const;
 
-    // Takes the instrument's bounds and paints the instrument into the
-    // picture again.
+    // Takes the instrument's bounds and paints the picture again when it
+    // next shows.
     void FollowBounds() override;
     void RaiseImage() override;
     void LowerImage() override;
@@ -91,7 +94,6 @@ protected:
 private:
     TPXElement* FInstrument;
     TEditPanel* FLayer = nullptr;
-    QPixmap FPicture;
 };
 
 // What the other parts of the program lend edit mode; every member is

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 std::function<QWidget*(TSheet&)> TSheet::MakeEditLayer;
+std::function<bool(TSheet&, QPainter&)> TSheet::PaintEditBackground;
 
 TSheet::TSheet(QWidget* owner, TSheetModel& model) : QWidget(owner), FModel(&model)
 {
@@ -86,6 +87,8 @@ void TSheet::SheetChanged()
 void TSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (PaintEditBackground && PaintEditBackground(*this, p))
+        return;
     p.fillRect(rect(), ToQColor(FModel->RunColor()));
 }
 

@@ -8,6 +8,7 @@
 #include "models/uProjectModel.h"
 #include "properties/uPropertyAccess.h"
 
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +53,9 @@ public:
 
     // Edit mode installs this to give every new sheet its edit layer.
     static std::function<QWidget*(TSheet&)> MakeEditLayer;
+    // Edit mode installs this to paint a sheet's background while it is on;
+    // it answers false when the sheet shows its run look.
+    static std::function<bool(TSheet&, QPainter&)> PaintEditBackground;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

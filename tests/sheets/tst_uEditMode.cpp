@@ -330,7 +330,8 @@ void TestEditMode::layersAndPictures()
     TEditComp* image = ImageOf(box);
     QCOMPARE(Layer()->Images, std::vector<TEditComp*>{image});
     QCOMPARE(image->geometry(), box->geometry());
-    QImage picture = image->grab().toImage();
+    // What the user sees there.
+    QImage picture = CurrentSheet()->grab(image->geometry()).toImage();
     QCOMPARE(picture.pixel(30, 20), Rgb(0x000000FF));
     QCOMPARE(picture.pixel(0, 0), Rgb(clSilver));
     // Child controls are in the picture too.
@@ -344,7 +345,7 @@ void TestEditMode::layersAndPictures()
     box->Model().SetBackColor(0x0000FF00);
     box->Model().SetWidth(90);
     QCOMPARE(image->geometry(), QRect(30, 20, 90, 40));
-    picture = image->grab().toImage();
+    picture = CurrentSheet()->grab(image->geometry()).toImage();
     QCOMPARE(picture.pixel(80, 20), Rgb(0x0000FF00));
 
     // The layer follows its sheet's size.
@@ -431,11 +432,16 @@ void TestEditMode::pictureMovesFirstInstrumentAtRelease()
     QCOMPARE(ImageOf(box)->pos(), QPoint(140, 120));
     QCOMPARE(box->pos(), QPoint(100, 100));
     QVERIFY(!Editor->PanelShown());
-    QCOMPARE(Layer()->grab().toImage().pixel(138, 130), Rgb(DefaultSheetEditColor));
+    // The picture shows the instrument where it travels; where the
+    // instrument still stands, the layer shows no second copy of it.
+    const QImage dragging = CurrentSheet()->grab().toImage();
+    QCOMPARE(dragging.pixel(138, 130), Rgb(DefaultSheetEditColor));
+    QCOMPARE(dragging.pixel(180, 160), Rgb(0x00FFFFFF));
+    QCOMPARE(dragging.pixel(110, 110), Rgb(DefaultSheetEditColor));
 
     pointer.Release(Centre(box) + QPoint(40, 20));
     QCOMPARE(box->pos(), QPoint(140, 120));
-    QCOMPARE(Layer()->grab().toImage().pixel(138, 130), Rgb(SelectionColor));
+    QCOMPARE(CurrentSheet()->grab().toImage().pixel(138, 130), Rgb(SelectionColor));
     // The band lets the pointer through to what lies below it.
     QCOMPARE(Layer()->childAt(QPoint(138, 130)), nullptr);
     // A drag is no click: the panel stays closed.
@@ -556,7 +562,7 @@ void TestEditMode::arrowKeys()
     // The ring went along.
     const QRect ringAround = ImageOf(box)->geometry().adjusted(-3, -3, 3, 3);
     const QPoint onRing(ringAround.right(), ringAround.center().y());
-    QCOMPARE(Layer()->grab().toImage().pixel(onRing), Rgb(SelectionColor));
+    QCOMPARE(CurrentSheet()->grab().toImage().pixel(onRing), Rgb(SelectionColor));
 }
 
 void TestEditMode::keysLeftAlonePassOn()
@@ -608,7 +614,7 @@ void TestEditMode::deleteSelection()
     QVERIFY(CurrentSheet()->Instruments().empty());
     QVERIFY(Layer()->Images.empty());
     // No ring is left behind on the layer.
-    QCOMPARE(Layer()->grab().toImage().pixel(97, 20), Rgb(DefaultSheetEditColor));
+    QCOMPARE(CurrentSheet()->grab().toImage().pixel(97, 20), Rgb(DefaultSheetEditColor));
 }
 
 void TestEditMode::copyAndPasteKeys()
@@ -646,7 +652,7 @@ void TestEditMode::toBackViaContextMenu()
     auto* b = new TBox(CurrentSheet(), "b", QRect(70, 70, 100, 100), 0x0000FF00);
     auto* c = new TBox(CurrentSheet(), "c", QRect(90, 90, 100, 100), 0x00FF0000);
     const QPoint overlap(120, 120);
-    QCOMPARE(Layer()->grab().toImage().pixel(overlap), Rgb(0x00FF0000));
+    QCOMPARE(CurrentSheet()->grab().toImage().pixel(overlap), Rgb(0x00FF0000));
 
     TPointer pointer(Layer());
     pointer.Click(QPoint(180, 180), Qt::RightButton);
@@ -665,7 +671,7 @@ void TestEditMode::toBackViaContextMenu()
     QVERIFY(saved.indexOf("denom \"c\"") < saved.indexOf("denom \"a\""));
     QVERIFY(saved.indexOf("denom \"a\"") < saved.indexOf("denom \"b\""));
     // Its picture went behind the others, the ring stays on top.
-    QImage shot = Layer()->grab().toImage();
+    QImage shot = CurrentSheet()->grab().toImage();
     QCOMPARE(shot.pixel(overlap), Rgb(0x0000FF00));
     QCOMPARE(shot.pixel(QPoint(88, 120)), Rgb(SelectionColor));
     // A press now hits what is on top there.
@@ -714,7 +720,7 @@ void TestEditMode::ringPixels()
     auto* box = new TBox(CurrentSheet(), "a", QRect(50, 40, 60, 40), 0x0080FF80);
     new TBox(CurrentSheet(), "b", QRect(300, 40, 60, 40), 0x0080FF80);
     SelectInstrument(box);
-    const QImage shot = Layer()->grab().toImage();
+    const QImage shot = CurrentSheet()->grab().toImage();
     const QRgb ring = Rgb(SelectionColor);
     const QRgb layer = Rgb(DefaultSheetEditColor);
     const QRgb frame = Rgb(clSilver);
@@ -778,7 +784,7 @@ void TestEditMode::leavingEditMode()
     QCOMPARE(Run->Color(), RunSheetEditColor);
     QCOMPARE(tabColours.last(), DefaultSheetEditColor);
     QCOMPARE(ImageOf(box)->geometry(), QRect(200, 100, 50, 30));
-    QCOMPARE(Layer()->grab().toImage().pixel(240, 125), Rgb(0x00000080));
+    QCOMPARE(CurrentSheet()->grab().toImage().pixel(240, 125), Rgb(0x00000080));
 }
 
 void TestEditMode::instrumentGoneWhileSelected()
