@@ -127,8 +127,30 @@ void TFileHandling::Open()
     if (chosen.isEmpty())
         return;
     if (!Load(chosen) && Hooks.ShowMessage)
-        Hooks.ShowMessage(OpenErrorText);
+        Hooks.ShowMessage(OpenErrorMessage());
     FinishLoad();
+}
+
+QString TFileHandling::OpenFailureReason() const
+{
+    switch (Files.LastReadFailure) {
+    case TProjectReadFailure::NotRegular:
+        return NotRegularText;
+    case TProjectReadFailure::TooLarge:
+        return TooLargeText;
+    case TProjectReadFailure::Unreadable:
+        return UnreadableText;
+    case TProjectReadFailure::None:
+    case TProjectReadFailure::Missing:
+        break;
+    }
+    return {};
+}
+
+QString TFileHandling::OpenErrorMessage() const
+{
+    const QString reason = OpenFailureReason();
+    return reason.isEmpty() ? OpenErrorText : OpenErrorText + QLatin1Char('\n') + reason;
 }
 
 bool TFileHandling::Load(const QString& fileName)

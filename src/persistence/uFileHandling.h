@@ -77,6 +77,16 @@ public:
     QString OpenErrorText = QString::fromUtf8("Fehler beim Öffnen der Datei.");
     QString SaveErrorText =
         QString::fromUtf8("Fehler beim Speichern: Datei kann nicht geöffnet werden.");
+    // Why a file could not be read, by TProjectReadFailure; empty for the
+    // plain failure to open, which OpenErrorText says by itself.
+    QString NotRegularText = QString::fromUtf8("Keine gewöhnliche Datei.");
+    QString TooLargeText = QString::fromUtf8("Die Datei ist größer als 64 MB.");
+    QString UnreadableText = QString::fromUtf8("Die Datei kann nicht gelesen werden.");
+
+    // The reason of the last failed load in the current language, or empty.
+    QString OpenFailureReason() const;
+    // OpenErrorText with that reason on a line of its own.
+    QString OpenErrorMessage() const;
 
     // The four commands.
     void New();

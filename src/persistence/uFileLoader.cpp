@@ -2,7 +2,7 @@
 
 #include "protocol/uConvert.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QSaveFile>
 #include <QtGlobal>
 
@@ -533,10 +533,13 @@ bool TFileLoad::LoadFromFile()
 {
     if (OnBeforeLoad)
         OnBeforeLoad();
-    QFile file(QString::fromStdString(ProjectFileName));
-    if (ProjectFileName.empty() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    LastReadFailure = ReadProjectBytes(QString::fromStdString(ProjectFileName), bytes);
+    if (LastReadFailure != TProjectReadFailure::None)
         return false;
-    LoadFromDevice(file);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LoadFromDevice(buffer);
     return true;
 }
 

@@ -10,6 +10,8 @@
 // is the order of the set's entries, which the reader follows on its fast
 // path. Everything here runs on the user-interface thread.
 
+#include "persistence/uProjectFile.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -497,8 +499,9 @@ public:
     // unless the whole new one was written.
     bool SaveToFile();
     // Reads ProjectFileName into the freshly reset project; false when the
-    // file cannot be opened.
+    // file cannot be read (LastReadFailure tells why).
     bool LoadFromFile();
+    TProjectReadFailure LastReadFailure = TProjectReadFailure::None;
     bool SaveToDevice(QIODevice& device);
     void LoadFromDevice(QIODevice& device);
 

@@ -297,9 +297,12 @@ void TMainForm::EvaluateCommandLine()
     hooks.LoadProject = [this](const QString& fileName, const QString&) {
         return FFileHandling->Load(fileName);
     };
+    // The only message of the command line: a project that did not load.
     hooks.ShowMessage = [this](const QString& text) {
+        const QString reason = FFileHandling->OpenFailureReason();
         if (FFileHandling->Hooks.ShowMessage)
-            FFileHandling->Hooks.ShowMessage(text);
+            FFileHandling->Hooks.ShowMessage(reason.isEmpty() ? text
+                                                              : text + QLatin1Char('\n') + reason);
     };
     hooks.FinishLoad = [this] {
         FFileHandling->FinishLoad();

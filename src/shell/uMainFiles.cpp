@@ -38,6 +38,14 @@ void TMainForm::SetFileHandlingTexts()
     FFileHandling->OpenErrorText =
         PXText("ulangstrings.sfilemsgopenerror", "Fehler beim Öffnen der Datei.",
                "Error while opening the file.");
+    FFileHandling->NotRegularText = PXText("ulangstrings.sfilemsgnotregular",
+                                           "Keine gewöhnliche Datei.", "Not a regular file.");
+    FFileHandling->TooLargeText =
+        PXText("ulangstrings.sfilemsgtoolarge", "Die Datei ist größer als 64 MB.",
+               "The file is larger than 64 MB.");
+    FFileHandling->UnreadableText =
+        PXText("ulangstrings.sfilemsgunreadable", "Die Datei kann nicht gelesen werden.",
+               "The file cannot be read.");
     FFileHandling->SaveErrorText =
         PXText("ulangstrings.sfilemsgsaveerror",
                "Fehler beim Speichern: Datei kann nicht geöffnet werden.",

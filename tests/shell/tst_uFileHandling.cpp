@@ -21,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(TProjectReadFailure)
+
 namespace {
 
 QString DemoProject()
@@ -63,6 +67,7 @@ private slots:
     void saveMatchesCliRoundTrip();
     void ctrlSSavesWithoutChangingPage();
     void saveOnNewProjectAsksAndCancelSavesNothing();
+    void unreadableFileLeavesEmptyProject_data();
     void unreadableFileLeavesEmptyProject();
     void unwritableFileKeepsName();
     void commandLine_data();
@@ -298,19 +303,53 @@ void TestFileHandling::saveOnNewProjectAsksAndCancelSavesNothing()
     QVERIFY(Messages.isEmpty());
 }
 
+// What cannot be a project never blocks or floods the program: a pipe would
+// wait for a writer, a device may never end, a huge file would fill memory.
+void TestFileHandling::unreadableFileLeavesEmptyProject_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<TProjectReadFailure>("failure");
+    QTest::newRow("missing") << "missing" << TProjectReadFailure::Missing;
+    QTest::newRow("directory") << "directory" << TProjectReadFailure::NotRegular;
+    QTest::newRow("named pipe") << "fifo" << TProjectReadFailure::NotRegular;
+    QTest::newRow("link to /dev/zero") << "zero" << TProjectReadFailure::NotRegular;
+    QTest::newRow("above 64 MB") << "huge" << TProjectReadFailure::TooLarge;
+}
+
 void TestFileHandling::unreadableFileLeavesEmptyProject()
 {
+    QFETCH(QString, kind);
+    QFETCH(TProjectReadFailure, failure);
+    const QString path = Dir.filePath(kind + ".plex");
+    if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "huge") {
+        // Sparse: the size counts, not the disk.
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.write("PXGENERAL\n") > 0);
+        QVERIFY(huge.resize(MaxProjectFileBytes + 1));
+    }
     TPXPort::AddPort(std::make_unique<TUDPPort>());
     QVERIFY(NewInstrument("PXNUMERICDISP"));
-    const QString path = Dir.filePath("missing.plex");
     Form->FileHandling().Hooks.AskOpenFile = [path] {
         return path;
     };
     QTest::mouseClick(Form->IconButtonOeffnen, Qt::LeftButton);
-    QCOMPARE(Messages, QStringList{Form->FileHandling().OpenErrorText});
+    QCOMPARE(TFileLoad::Main().LastReadFailure, failure);
+    const TFileHandling& files = Form->FileHandling();
+    const QString reason = failure == TProjectReadFailure::TooLarge     ? files.TooLargeText
+                           : failure == TProjectReadFailure::NotRegular ? files.NotRegularText
+                                                                        : QString();
+    QCOMPARE(Messages, QStringList{reason.isEmpty() ? files.OpenErrorText
+                                                    : files.OpenErrorText + "\n" + reason});
     QCOMPARE(TPXPort::PortCount(), 0);
     QCOMPARE(InstrumentCount(), 0);
-    QCOMPARE(Form->windowTitle(), QString("missing - Plexato"));
+    QCOMPARE(Form->windowTitle(), kind + " - Plexato");
 }
 
 void TestFileHandling::unwritableFileKeepsName()
