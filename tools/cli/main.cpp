@@ -4,6 +4,8 @@
 
 #include "plexato_version.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -73,7 +75,9 @@ void PrintHelp()
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int RunCommand(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp();
@@ -88,4 +92,19 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[1], s.Name) == 0)
             return s.Run(args);
     return CliError(2, std::string("unknown command '") + argv[1] + "' (see --help)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that went away is a write error like any other (EPIPE): the
+    // command ends with a message and status 1 instead of dying silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = RunCommand(argc, argv);
+    // Output that did not arrive is a failure, even when the command itself
+    // went well; a worse status of the command stays.
+    if (!FlushOutput())
+        return std::max(status, 1);
+    return status;
 }
