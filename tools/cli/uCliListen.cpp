@@ -399,7 +399,7 @@ int RunListen(const CliArgs& args)
     SetPortDelivery({});
     // What is still waiting gets a short while to go out, should the output
     // take it; a reader that stopped reading does not hold up the end.
-    const long long notWritten = output.Finish(std::chrono::milliseconds(500));
+    const long long notWritten = output.Finish(std::chrono::milliseconds(300));
     if (output.HasFailed())
         status = std::max(status, 1);
     if (status == 3)
