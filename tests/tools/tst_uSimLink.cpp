@@ -73,6 +73,8 @@ private slots:
     void help();
     void usageErrors_data();
     void usageErrors();
+    void textFrameLength_data();
+    void textFrameLength();
     void udpRounds_data();
     void udpRounds();
     void udpEcho();
@@ -121,6 +123,51 @@ void TestSim::usageErrors()
     QCOMPARE(sim.Wait(), 2);
     QVERIFY(sim.Process.readAllStandardOutput().isEmpty());
     QVERIFY(sim.Process.readAllStandardError().startsWith("plexato-sim: "));
+}
+
+// A frame is at most 255 characters ("#5S" and ";" around the text), the
+// round number that "{n}" becomes included; receivers drop longer ones.
+void TestSim::textFrameLength_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    const QString fits(251, 'a');
+    QTest::newRow("longest frame") << QStringList{"--text", "5:" + fits, "--count", "1"} << 0;
+    QTest::newRow("one too long") << QStringList{"--text", "5:a" + fits, "--count", "1"} << 2;
+    QTest::newRow("longest with round 0")
+        << QStringList{"--text", "5:" + fits.mid(1) + "{n}", "--count", "1"} << 0;
+    QTest::newRow("round 10 too long")
+        << QStringList{"--text", "5:" + fits.mid(1) + "{n}", "--count", "11"} << 2;
+    // Without --count the round number may grow to 19 digits.
+    QTest::newRow("round without a count")
+        << QStringList{"--text", "5:" + fits.mid(18) + "{n}", "--duration", "0.2"} << 2;
+    QTest::newRow("room for 19 digits")
+        << QStringList{"--text", "5:" + fits.mid(19) + "{n}", "--duration", "0.2"} << 0;
+}
+
+void TestSim::textFrameLength()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    TUDPBlockSocket plexato;
+    QVERIFY(plexato.Bind("127.0.0.1", "0"));
+    TSim sim;
+    QVERIFY(sim.Start(args + QStringList{"--local", "127.0.0.1:0", "--remote",
+                                         QString("127.0.0.1:%1").arg(plexato.LocalPort())}));
+    QCOMPARE(sim.Wait(), status);
+    const QByteArray err = sim.Process.readAllStandardError();
+    std::string d;
+    if (status == 2) {
+        QVERIFY2(err.startsWith("plexato-sim: --text for channel 5 makes frames longer than 255 "
+                                "characters"),
+                 err.constData());
+        QVERIFY(!plexato.RecvPacket(d, 0));
+        return;
+    }
+    // The frame went out whole.
+    QVERIFY(plexato.RecvPacket(d, 5000));
+    QVERIFY(d.starts_with("#5Saa"));
+    QVERIFY(d.size() <= size_t(MaxFrameLength));
 }
 
 void TestSim::udpRounds_data()

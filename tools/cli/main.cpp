@@ -4,6 +4,8 @@
 
 #include "plexato_version.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -21,13 +23,15 @@ const TSubcommand Subcommands[] = {
      "      Cut frames out of raw bytes (FILE or standard input) and print one\n"
      "      tab-separated line per frame: the frame, then 'valid' with channel,\n"
      "      type, value and active/silent; 'console' with the console text; or\n"
-     "      'rejected'. With --datagrams every input line is one datagram.",
+     "      'rejected'. With --datagrams every input line is one datagram (cut\n"
+     "      at 65535 bytes). Frames print as soon as they are complete.",
      RunDecode},
     {"format",
      "format [--comma | --decimals N [--fixed]] VALUE...\n"
      "      Print each VALUE in the general number format; with --comma with a\n"
      "      decimal comma; with --decimals the VALUE text cut or (--fixed) padded\n"
-     "      to N decimals. An unreadable VALUE prints 'invalid' (exit status 1).",
+     "      to N decimals (N from 0 to 100). An unreadable VALUE prints 'invalid'\n"
+     "      (exit status 1).",
      RunFormat},
     {"eval",
      "eval [--postfix] FORMULA [N=VALUE ...]\n"
@@ -42,9 +46,12 @@ const TSubcommand Subcommands[] = {
      "       [--duration S]\n"
      "      Open one port, connect and print one line per frame stored, as decode\n"
      "      prints valid frames; channel 0 text as 'console' lines. Ends after S\n"
-     "      seconds, on Ctrl+C, or when the port fails (exit status 3), and then\n"
-     "      prints 'frames: N' on standard error. A port that does not open\n"
-     "      gives exit status 1. The UDP remote defaults to 127.0.0.2:15005.",
+     "      seconds, on Ctrl+C or SIGTERM, when the port fails (exit status 3) or\n"
+     "      standard output fails (exit status 1), and then prints 'frames: N' on\n"
+     "      standard error, with the number of lines an output that stopped\n"
+     "      reading did not take. A port that does not open gives exit status 1.\n"
+     "      IPv6 addresses may be written [::1]:PORT. The UDP remote defaults to\n"
+     "      127.0.0.2:15005.",
      RunListen},
     {"project",
      "project (check | roundtrip) FILE\n"
@@ -67,13 +74,15 @@ void PrintHelp()
     for (const TSubcommand& s : Subcommands)
         std::printf("  %s\n\n", s.Usage);
     std::printf("  --help, --version\n\n"
-                "Exit status: 0 on success, 1 when an input is unreadable, 2 on a usage error,\n"
-                "3 when the port of listen failed.\n");
+                "Exit status: 0 on success, 1 when an input is unreadable or standard output\n"
+                "cannot be written, 2 on a usage error, 3 when the port of listen failed.\n");
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int RunCommand(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintHelp();
@@ -88,4 +97,19 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[1], s.Name) == 0)
             return s.Run(args);
     return CliError(2, std::string("unknown command '") + argv[1] + "' (see --help)");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that went away is a write error like any other (EPIPE): the
+    // command ends with a message and status 1 instead of dying silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = RunCommand(argc, argv);
+    // Output that did not arrive is a failure, even when the command itself
+    // went well; a worse status of the command stays.
+    if (!FlushOutput())
+        return std::max(status, 1);
+    return status;
 }

@@ -20,8 +20,12 @@ int RunProject(const CliArgs& args);
 // and for bytes below 32, so that one frame is always one output line.
 std::string EscapeText(std::string_view text);
 
-// Reads a whole file, or standard input for "-" or an empty name, as bytes.
-bool ReadAllBytes(const std::string& path, std::string& bytes);
+// Flushes standard output. A write that failed, now or earlier, is reported
+// once ("cannot write to standard output") and answers false.
+bool FlushOutput();
+// Reports a failed write to standard output with its errno; only the first
+// report of a run prints. Any thread.
+void ReportWriteError(int error);
 
 // Prints "plexato-cli: message" on standard error and answers `status`.
 int CliError(int status, const std::string& message);

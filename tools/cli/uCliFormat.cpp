@@ -3,6 +3,14 @@
 
 #include "protocol/uConvert.h"
 
+namespace {
+
+// Far beyond the 17 significant digits of a double, and small enough that
+// --fixed pads no more than a line's worth.
+constexpr int MaxDecimals = 100;
+
+} // namespace
+
 int RunFormat(const CliArgs& args)
 {
     bool comma = false;
@@ -20,8 +28,10 @@ int RunFormat(const CliArgs& args)
         } else if (a == "--fixed") {
             fixed = true;
         } else if (a == "--decimals") {
-            if (i + 1 >= args.size() || !ParseIntText(args[i + 1], decimals) || decimals < 0)
-                return CliError(2, "format: --decimals needs a number of 0 or more");
+            if (i + 1 >= args.size() || !ParseIntText(args[i + 1], decimals) || decimals < 0 ||
+                decimals > MaxDecimals)
+                return CliError(2, "format: --decimals needs a number from 0 to " +
+                                       std::to_string(MaxDecimals));
             ++i;
         } else if (a.starts_with("--")) {
             return CliError(2, "format: unknown option " + a);

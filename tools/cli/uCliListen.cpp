@@ -11,9 +11,17 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -37,10 +45,138 @@ void AppendEscaped(std::string& line, std::string_view text)
     line += text;
 }
 
-// Prints what the receive thread stored, in the words of `decode`.
+// Standard output of listen. The receive thread must never wait for the
+// reader of the output, and neither may the main loop, or a blocked pipe would
+// stop the duration, Ctrl+C and SIGTERM from ending the listen. So lines only
+// go into a bounded buffer; a thread of its own writes them out, waiting for
+// the output at most 100 ms at a time, and lines that find the buffer full are
+// counted instead of kept.
+class TOutput
+{
+public:
+    static constexpr size_t MaxPending = 4 * 1024 * 1024;
+
+    TOutput() : Writer([this] { Run(); }) {}
+    ~TOutput() { Finish(std::chrono::milliseconds(0)); }
+    TOutput(const TOutput&) = delete;
+    TOutput& operator=(const TOutput&) = delete;
+
+    // Receive thread: one line, its line feed included.
+    void Add(std::string_view line)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(Lock);
+            if (Failed.load(std::memory_order_relaxed) ||
+                Pending.size() + line.size() > MaxPending) {
+                ++NotWritten;
+                return;
+            }
+            wake = Pending.empty();
+            Pending.append(line);
+        }
+        if (wake)
+            HasWork.notify_one();
+    }
+    // Whether a write failed (reported on standard error already).
+    bool HasFailed() const { return Failed.load(); }
+    // Writes what is left as far as the output takes it within `grace`, then
+    // ends the writer. Answers the number of lines that were not written.
+    long long Finish(std::chrono::milliseconds grace)
+    {
+        {
+            std::lock_guard lock(Lock);
+            if (!Ending)
+                Deadline = std::chrono::steady_clock::now() + grace;
+            Ending = true;
+        }
+        HasWork.notify_one();
+        if (Writer.joinable())
+            Writer.join();
+        std::lock_guard lock(Lock);
+        return NotWritten;
+    }
+
+private:
+    void Run()
+    {
+        std::string batch;
+        for (;;) {
+            {
+                std::unique_lock lock(Lock);
+                HasWork.wait(lock, [this] { return Ending || !Pending.empty(); });
+                if (Pending.empty() || Failed.load(std::memory_order_relaxed))
+                    return;
+                batch.clear();
+                batch.swap(Pending);
+            }
+            const size_t written = WriteOut(batch);
+            if (written < batch.size()) {
+                // Out of time or failed: what is left was not written.
+                std::lock_guard lock(Lock);
+                NotWritten += std::count(batch.begin() + ptrdiff_t(written), batch.end(), '\n') +
+                              std::count(Pending.begin(), Pending.end(), '\n');
+                Pending.clear();
+                return;
+            }
+        }
+    }
+    // Answers how much of `text` went out: all of it, or less when the output
+    // failed or stayed blocked past the deadline of Finish.
+    size_t WriteOut(const std::string& text)
+    {
+        size_t done = 0;
+        while (done < text.size()) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            const int ready = ::poll(&out, 1, 100);
+            if (ready < 0 && errno != EINTR) {
+                Fail(errno);
+                return done;
+            }
+            if (PastDeadline())
+                return done;
+            if (ready <= 0)
+                continue;
+            // A pipe that polls writable takes this much without blocking.
+            const size_t piece = std::min<size_t>(text.size() - done, 4096);
+            const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, piece);
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                Fail(errno);
+                return done;
+            }
+            done += size_t(n);
+        }
+        return done;
+    }
+    void Fail(int error)
+    {
+        ReportWriteError(error);
+        Failed.store(true);
+    }
+    bool PastDeadline()
+    {
+        std::lock_guard lock(Lock);
+        return Ending && std::chrono::steady_clock::now() >= Deadline;
+    }
+
+    std::mutex Lock;
+    std::condition_variable HasWork;
+    std::string Pending;                            // guarded by Lock
+    long long NotWritten = 0;                       // guarded by Lock
+    bool Ending = false;                            // guarded by Lock
+    std::chrono::steady_clock::time_point Deadline; // guarded by Lock
+    std::atomic<bool> Failed{false};
+    std::thread Writer; // last: starts when everything above is there
+};
+
+// Hands what the receive thread stored to the output, in the words of `decode`.
 class TPrinter : public TFrameObserver
 {
 public:
+    explicit TPrinter(TOutput& output) : Output(output) {}
+
     void FrameDecoded(const TPXPort& port, std::string_view frame, bool isActive, bool) override
     {
         const TChannelFilter filter = port.Filter();
@@ -67,25 +203,76 @@ public:
             line += isActive ? "\tactive" : "\tsilent";
         }
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        Output.Add(line);
         Count.fetch_add(1, std::memory_order_relaxed);
     }
 
     std::atomic<long long> Count{0};
 
 private:
+    TOutput& Output;
     std::string Line;
 };
 
-// "HOST:PORT", split at the last colon; both parts non-empty.
+// "HOST:PORT", split at the last colon, or "[HOST]:PORT" for an IPv6 address
+// with its brackets taken off; both parts non-empty.
 bool SplitEndpoint(const std::string& text, std::string& host, std::string& port)
 {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
-        return false;
-    host = text.substr(0, colon);
+    size_t colon = 0;
+    if (text.starts_with('[')) {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close < 2 || close + 1 >= text.size() ||
+            text[close + 1] != ':')
+            return false;
+        host = text.substr(1, close - 1);
+        colon = close + 1;
+    } else {
+        colon = text.rfind(':');
+        if (colon == std::string::npos || colon == 0)
+            return false;
+        host = text.substr(0, colon);
+    }
     port = text.substr(colon + 1);
-    return true;
+    return !port.empty();
+}
+
+// A port number as the socket takes it: decimal, at least `low`, at most 65535.
+bool IsPortNumber(const std::string& text, int low)
+{
+    int32_t value = 0;
+    return !text.empty() && text.size() <= 5 &&
+           text.find_first_not_of("0123456789") == std::string::npos && ParseIntText(text, value) &&
+           value >= low && value <= 65535;
+}
+
+// "127.0.0.1:15005", "[::1]:15005".
+std::string Endpoint(const std::string& host, const std::string& port)
+{
+    return host.find(':') == std::string::npos ? host + ":" + port : "[" + host + "]:" + port;
+}
+
+std::string SocketErrorText(int error)
+{
+    if (error == TUDPBlockSocket::ErrHostNotFound)
+        return "host not found";
+    if (error == EINVAL)
+        return "not an address";
+    return std::strerror(error);
+}
+
+// Why the UDP port did not open: the port tells only that it failed, so the
+// local and the remote address are tried once more on a socket of our own.
+std::string UdpOpenError(const TUDPPort& port)
+{
+    const std::string local = Endpoint(port.LocalAddress, port.LocalPort);
+    const std::string remote = Endpoint(port.RemoteAddress, port.RemotePort);
+    TUDPBlockSocket probe;
+    if (!probe.Bind(port.LocalAddress, port.LocalPort))
+        return "cannot open UDP " + local + ": " + SocketErrorText(probe.LastError());
+    if (!probe.SetDestination(port.RemoteAddress, port.RemotePort))
+        return "cannot open UDP " + local + ": remote address " + remote + ": " +
+               SocketErrorText(probe.LastError());
+    return "cannot open UDP " + local + " (remote " + remote + ")";
 }
 
 struct TListenArgs
@@ -136,12 +323,14 @@ std::unique_ptr<TPXPort> MakePort(const TListenArgs& a, std::string& error)
         return port;
     }
     auto port = std::make_unique<TUDPPort>();
-    if (!SplitEndpoint(a.Udp, port->LocalAddress, port->LocalPort)) {
-        error = "listen: --udp wants LOCAL_IP:PORT, not " + a.Udp;
+    if (!SplitEndpoint(a.Udp, port->LocalAddress, port->LocalPort) ||
+        !IsPortNumber(port->LocalPort, 0)) {
+        error = "listen: --udp wants LOCAL_IP:PORT with a PORT from 0 to 65535, not " + a.Udp;
         return nullptr;
     }
-    if (!a.Remote.empty() && !SplitEndpoint(a.Remote, port->RemoteAddress, port->RemotePort)) {
-        error = "listen: --remote wants IP:PORT, not " + a.Remote;
+    if (!a.Remote.empty() && (!SplitEndpoint(a.Remote, port->RemoteAddress, port->RemotePort) ||
+                              !IsPortNumber(port->RemotePort, 1))) {
+        error = "listen: --remote wants IP:PORT with a PORT from 1 to 65535, not " + a.Remote;
         return nullptr;
     }
     return port;
@@ -164,20 +353,25 @@ int RunListen(const CliArgs& args)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
+    TOutput output;
     TTerminal table;
     LinkPortsTo(table);
-    TPrinter printer;
+    TPrinter printer(output);
     SetPortDelivery({&table, nullptr, &printer});
-    TPXPort& port = TPXPort::AddPort(std::move(made));
-    const std::string description = port.Describe();
+    const auto* udp = dynamic_cast<const TUDPPort*>(made.get());
+    const std::string description =
+        udp ? "UDP " + Endpoint(udp->LocalAddress, udp->LocalPort) : made->Describe();
+    TPXPort::AddPort(std::move(made));
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
     table.Connect();
     if (!table.IsConnected()) {
+        const std::string why = udp ? UdpOpenError(*udp) : "cannot open " + description;
         TPXPort::RemoveAllPorts();
-        return CliError(1, "listen: cannot open " + description);
+        SetPortDelivery({});
+        return CliError(1, "listen: " + why);
     }
 
     int status = 0;
@@ -185,16 +379,16 @@ int RunListen(const CliArgs& args)
     QTimer watch;
     watch.setInterval(ConnectionLoopIntervalMs);
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        // Lines reach a pipe within one tick, without a write per line.
-        std::fflush(stdout);
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!table.IsConnected()) {
             // Only the connection loop ends a connection by itself: the port failed.
             status = 3;
             app.quit();
+        } else if (output.HasFailed()) {
+            status = 1;
+            app.quit();
         } else if (Interrupted.load() || (a.Duration > 0 && elapsed >= a.Duration)) {
-            table.Disconnect();
             app.quit();
         }
     });
@@ -203,9 +397,17 @@ int RunListen(const CliArgs& args)
     table.Disconnect();
     TPXPort::RemoveAllPorts();
     SetPortDelivery({});
-    std::fflush(stdout);
+    // What is still waiting gets a short while to go out, should the output
+    // take it; a reader that stopped reading does not hold up the end.
+    const long long notWritten = output.Finish(std::chrono::milliseconds(300));
+    if (output.HasFailed())
+        status = std::max(status, 1);
     if (status == 3)
         CliError(3, "listen: " + description + " failed");
-    std::fprintf(stderr, "frames: %lld\n", printer.Count.load());
+    std::string summary = "frames: " + std::to_string(printer.Count.load());
+    if (notWritten > 0)
+        summary += " (" + std::to_string(notWritten) + " lines not written: " +
+                   (output.HasFailed() ? "write error" : "output blocked") + ")";
+    std::fprintf(stderr, "%s\n", summary.c_str());
     return status;
 }

@@ -54,9 +54,9 @@ int RunProject(const CliArgs& args)
         out.open(QIODevice::WriteOnly);
         project.SaveToDevice(out);
         const QByteArray& text = out.data();
-        if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size()) ||
-            std::fflush(stdout) != 0)
-            status = CliError(1, "cannot write the project to standard output");
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        if (!FlushOutput())
+            status = 1;
     }
     project.Reset();
     return status;

@@ -1,8 +1,8 @@
 #include "uCliCommands.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 std::string EscapeText(std::string_view text)
 {
@@ -37,17 +37,31 @@ std::string EscapeText(std::string_view text)
     return out;
 }
 
-bool ReadAllBytes(const std::string& path, std::string& bytes)
+namespace {
+
+std::atomic<bool> WriteErrorReported{false};
+
+} // namespace
+
+void ReportWriteError(int error)
 {
-    if (path.empty() || path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (WriteErrorReported.exchange(true))
+        return;
+    std::string message = "cannot write to standard output";
+    if (error != 0)
+        message += std::string(": ") + std::strerror(error);
+    CliError(1, message);
+}
+
+bool FlushOutput()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = flushed ? 0 : errno;
+    if (flushed && !std::ferror(stdout))
+        return true;
+    ReportWriteError(error);
+    return false;
 }
 
 int CliError(int status, const std::string& message)

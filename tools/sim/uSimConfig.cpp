@@ -4,6 +4,7 @@
 #include "protocol/uFrame.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 const char* const SimHelpText =
@@ -41,7 +42,9 @@ Signals (repeatable; without any, the defaults below are sent):
                         Defaults: period=1, amp=1, offset=0.
   --text CH:TEXT        String frames on channel CH (0..999, 0 is console
                         text); "{n}" in TEXT becomes the round number. TEXT
-                        must not contain '#', ';' or control characters.
+                        must not contain '#', ';' or control characters, and
+                        a frame is at most 255 characters long ("{n}" counts
+                        with the digits of the last round of --count, or 19).
   Defaults: --wave 1:sine:period=10:amp=10  --wave 2:ramp:period=20:amp=50:offset=50
             --wave 3:square:period=4:amp=0.5:offset=0.5
             --wave 4:walk:period=30:amp=100  --text 30:Sim {n}
@@ -205,6 +208,21 @@ bool SplitEndpoint(std::string_view option, std::string& ip, std::string& port)
     return true;
 }
 
+// The longest frame `text` makes in this run. "{n}" becomes the round number,
+// so it counts as wide as the last round can be: that of --count, or else the
+// largest round number there is.
+size_t LongestTextFrame(const TTextSource& text, int64_t count)
+{
+    const int64_t lastRound = count > 0 ? count - 1 : std::numeric_limits<int64_t>::max();
+    const size_t roundWidth = std::to_string(lastRound).size();
+    size_t length = text.Text.size();
+    for (size_t at = text.Text.find("{n}"); at != std::string::npos;
+         at = text.Text.find("{n}", at + 3))
+        length = length - 3 + roundWidth;
+    // "#", channel, "S", text, ";"
+    return std::to_string(text.Channel).size() + length + 3;
+}
+
 void AddDefaultSignals(TSimConfig& config)
 {
     auto add = [&](int channel, TWaveKind kind, double period, double amp, double offset) {
@@ -316,6 +334,15 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
         error = "--link needs --pty";
         return false;
     }
+    // Every receiver drops a frame longer than MaxFrameLength.
+    for (const TTextSource& text : config.Texts)
+        if (LongestTextFrame(text, config.Count) > size_t(MaxFrameLength)) {
+            error = "--text for channel " + std::to_string(text.Channel) +
+                    " makes frames longer than " + std::to_string(MaxFrameLength) +
+                    " characters (each {n} counted with the digits of the last round: " +
+                    "those of --count, else 19)";
+            return false;
+        }
     if (config.Waves.empty() && config.Texts.empty())
         AddDefaultSignals(config);
     for (size_t i = 0; i < config.Waves.size(); ++i)
