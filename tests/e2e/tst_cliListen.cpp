@@ -230,7 +230,7 @@ private slots:
                                      << QByteArray("plexato-cli: cannot write to standard "
                                                    "output: Broken pipe\n");
         QTest::newRow("reader stalls") << "stalled"
-                                       << "1" << 0
+                                       << "1" << 1
                                        << QByteArray("lines not written: output "
                                                      "blocked)\n");
     }
@@ -272,7 +272,8 @@ private slots:
         // Time for the pipe to fill up, so the output really is blocked.
         QCOMPARE(cli.Wait(1000), -1);
         cli.Signal(SIGTERM);
-        QCOMPARE(cli.Wait(5000), 0);
+        // Lines that never went out make it a failure.
+        QCOMPARE(cli.Wait(5000), 1);
         QVERIFY2(cli.StdErr.startsWith("frames: "), cli.StdErr.constData());
         QVERIFY2(cli.StdErr.endsWith(" lines not written: output blocked)\n"),
                  cli.StdErr.constData());

@@ -4,7 +4,9 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -12,6 +14,7 @@ struct TRun
 {
     int Status = -1;
     QByteArray Out;
+    QByteArray Err;
 };
 
 TRun RunProject(const QStringList& args)
@@ -25,7 +28,8 @@ TRun RunProject(const QStringList& args)
         p.kill();
         return {};
     }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
 }
 
 // Blocks as the program writes them, all keys in set order.
@@ -212,21 +216,36 @@ void TestCliProject::unreadableFile_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
-    QTest::newRow("missing file, check") << QStringList{"check", "/nonexistent/x.plex"} << 1;
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("missing file, check")
+        << QStringList{"check", "/nonexistent/x.plex"} << 1 << QByteArray("does not exist");
     QTest::newRow("missing file, roundtrip")
-        << QStringList{"roundtrip", "/nonexistent/x.plex"} << 1;
-    QTest::newRow("a directory") << QStringList{"check", "/"} << 1;
-    QTest::newRow("no file named") << QStringList{"check"} << 2;
-    QTest::newRow("unknown action") << QStringList{"convert", "x.plex"} << 2;
+        << QStringList{"roundtrip", "/nonexistent/x.plex"} << 1 << QByteArray("does not exist");
+    QTest::newRow("a directory") << QStringList{"check", "/"} << 1
+                                 << QByteArray("not a regular file");
+    // Would never end, or wait for a writer for ever.
+    QTest::newRow("a device") << QStringList{"check", "/dev/zero"} << 1
+                              << QByteArray("not a regular file");
+    QTest::newRow("a named pipe") << QStringList{"roundtrip", "FIFO"} << 1
+                                  << QByteArray("not a regular file");
+    QTest::newRow("no file named") << QStringList{"check"} << 2 << QByteArray("usage");
+    QTest::newRow("unknown action") << QStringList{"convert", "x.plex"} << 2 << QByteArray("usage");
 }
 
 void TestCliProject::unreadableFile()
 {
     QFETCH(QStringList, args);
     QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    if (args.last() == "FIFO") {
+        args.last() = dir.filePath("pipe.plex");
+        QCOMPARE(mkfifo(QFile::encodeName(args.last()).constData(), 0600), 0);
+    }
     const TRun run = RunProject(args);
     QCOMPARE(run.Status, status);
     QCOMPARE(run.Out, QByteArray());
+    QVERIFY2(run.Err.contains(reason), run.Err.constData());
 }
 
 PLEXATO_TEST_CLASS(TestCliProject)

@@ -49,7 +49,8 @@ const TSubcommand Subcommands[] = {
      "      seconds, on Ctrl+C or SIGTERM, when the port fails (exit status 3) or\n"
      "      standard output fails (exit status 1), and then prints 'frames: N' on\n"
      "      standard error, with the number of lines an output that stopped\n"
-     "      reading did not take. A port that does not open gives exit status 1.\n"
+     "      reading did not take (exit status 1 then). A port that does not open\n"
+     "      gives exit status 1.\n"
      "      IPv6 addresses may be written [::1]:PORT. The UDP remote defaults to\n"
      "      127.0.0.2:15005.",
      RunListen},

@@ -400,7 +400,8 @@ int RunListen(const CliArgs& args)
     // What is still waiting gets a short while to go out, should the output
     // take it; a reader that stopped reading does not hold up the end.
     const long long notWritten = output.Finish(std::chrono::milliseconds(300));
-    if (output.HasFailed())
+    // Frames that arrived but never reached the output are a failure too.
+    if (output.HasFailed() || notWritten > 0)
         status = std::max(status, 1);
     if (status == 3)
         CliError(3, "listen: " + description + " failed");

@@ -5,34 +5,21 @@
 
 #include "models/uProjectModel.h"
 #include "persistence/uFileLoader.h"
+#include "persistence/uProjectFile.h"
 #include "ports/uPorts.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
-
-namespace {
-
-bool ReadProjectFile(const std::string& path, QByteArray& bytes)
-{
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || QFileInfo(file).isDir() || !file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-} // namespace
 
 int RunProject(const CliArgs& args)
 {
     if (args.size() != 2 || (args[0] != "check" && args[0] != "roundtrip"))
         return CliError(2, "usage: project check FILE | project roundtrip FILE (see --help)");
     QByteArray bytes;
-    if (!ReadProjectFile(args[1], bytes))
-        return CliError(1, "cannot open '" + args[1] + "'");
+    const TProjectReadFailure failure = ReadProjectBytes(QString::fromStdString(args[1]), bytes);
+    if (failure != TProjectReadFailure::None)
+        return CliError(1, "cannot open '" + args[1] + "': " + ProjectReadFailureText(failure));
 
     // A project of its own, as New leaves one: no port, one empty sheet.
     TPXPort::RemoveAllPorts();
