@@ -95,7 +95,7 @@ TComThread::~TComThread()
     Stop();
 }
 
-char TComThread::ReadChar()
+bool TComThread::ReadChar(char& c)
 {
     while (!StopRequested()) {
         uint8_t byte = 0;
@@ -111,26 +111,34 @@ char TComThread::ReadChar()
         if (ok) {
             if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed))
                 Delivery.Term->PushByte(static_cast<char>(byte));
-            return static_cast<char>(byte);
+            c = static_cast<char>(byte);
+            return true;
         }
         if (error == TBlockSerial::ErrTimeout)
             continue;
         // A dead device fails every read at once; without this pause the
         // thread would spin a core until the connection loop notices.
         Pause(10);
-        return ';';
+        return false;
     }
-    return ';';
+    return false;
 }
 
 void TComThread::Execute()
 {
     TFrameAssembler assembler(
         [this](std::string_view frame, bool isActive) { DeliverFrame(frame, isActive); });
-    // The ';' that a stop request yields closes a frame in progress, so what
-    // arrived of it is still decoded.
-    while (!StopRequested())
-        assembler.Feed(ReadChar());
+    // A line that fails or a reader that stops cuts off a frame in progress:
+    // what arrived of it is no value (the terminal still shows its bytes), so
+    // it is dropped, never closed and decoded. "#1F199071;" cut after "#1F19"
+    // must not deliver 19.
+    char c = 0;
+    while (!StopRequested()) {
+        if (ReadChar(c))
+            assembler.Feed(c);
+        else
+            assembler.Reset();
+    }
 }
 
 void TComThread::Send(std::string_view frame)
@@ -195,8 +203,8 @@ void TComPort::Disconnect()
     if (!Thread)
         return;
     Connected = false;
-    // Ask first, then close: the close wakes a waiting read, the thread sees
-    // the request at once, and its last ';' closes a frame in progress.
+    // Ask first, then close: the close wakes a waiting read and the thread
+    // sees the request at once.
     Thread->RequestStop();
     SerialLine->Close();
     Thread->Stop();

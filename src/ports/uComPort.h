@@ -155,9 +155,8 @@ public:
 
 private:
     void Execute() override;
-    // The next received character; ';' on a read error or a stop request,
-    // which closes a frame in progress.
-    char ReadChar();
+    // The next received character; false on a read error or a stop request.
+    bool ReadChar(char& c);
 
     TBlockSerial& Serial;
 };

@@ -88,15 +88,18 @@ private slots:
         QCOMPARE(Table->ChannelText(9), std::string("A\rB"));
     }
 
+    // A frame the device never finished is no value: "#7F199071;" cut off
+    // after "#7F19" must not deliver 19. Its bytes still reach the raw view.
     void frameInProgressAtDisconnect()
     {
         QVERIFY(ConnectSystem());
-        QVERIFY(Device->Write("#7F4"));
-        QVERIFY(WaitUntil([&] { return Log->RawSize() == 4; }));
-        QCOMPARE(Table->Kanal(7).Value.load(), 0.0);
+        QVERIFY(Device->Write("#6F1;#7F19"));
+        QVERIFY(WaitUntil([&] { return Log->RawSize() == 10; }));
         Table->Disconnect();
-        QCOMPARE(Table->Kanal(7).Value.load(), 4.0);
-        QCOMPARE(Log->FramesCopy(), QStringList{"#7F4;"});
+        QCOMPARE(Table->Kanal(6).Value.load(), 1.0);
+        QCOMPARE(Table->Kanal(7).Value.load(), 0.0);
+        QCOMPARE(Log->FramesCopy(), QStringList{"#6F1;"});
+        QCOMPARE(Log->RawSize(), 10);
         QVERIFY(Port->Serial() == nullptr);
     }
 
@@ -193,8 +196,9 @@ private slots:
         }
         QVERIFY(!Table->IsConnected());
         QVERIFY(!Port->Connected);
-        // The read error closed the frame in progress.
-        QCOMPARE(Table->Kanal(3).Value.load(), 3.0);
+        // The read error cut the frame in progress off: it is dropped.
+        QCOMPARE(Table->Kanal(3).Value.load(), 0.0);
+        QCOMPARE(Log->FramesCopy(), QStringList{});
     }
 };
 
