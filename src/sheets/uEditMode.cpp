@@ -341,8 +341,8 @@ bool TEditComp::Displaced() const
     return pos() != FInstrument->pos();
 }
 
-// In place, the layer paints the instrument under the picture. A picture on
-// its way somewhere else paints its instrument itself: only the part that
+// In place, the instrument itself shows through the see-through picture. A
+// picture on its way somewhere else paints its instrument: only the part that
 // shows, and only when it shows, so no picture costs memory in proportion to
 // its instrument's area.
 void TEditComp::paintEvent(QPaintEvent* event)
