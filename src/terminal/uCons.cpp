@@ -79,6 +79,10 @@ void TConsoleSheet::SetBackColor(const QColor& color)
 
 void TConsoleSheet::ShowText(const QString& piece)
 {
+    if (InBatch) {
+        BatchCursor.insertText(piece);
+        return;
+    }
     QTextCursor cursor(Memo1->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(piece);
@@ -86,17 +90,47 @@ void TConsoleSheet::ShowText(const QString& piece)
 
 void TConsoleSheet::LineBreak()
 {
-    QTextDocument* doc = Memo1->document();
-    const bool full = doc->blockCount() >= MaxLines;
-    QTextCursor cursor(doc);
+    if (InBatch) {
+        BatchCursor.insertBlock();
+        return;
+    }
+    QTextCursor cursor(Memo1->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
-    if (full) {
-        QTextCursor first(doc->firstBlock());
-        first.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        first.removeSelectedText();
-    }
+    TrimLines();
     ScrollToEnd();
+}
+
+void TConsoleSheet::BeginBatch()
+{
+    if (InBatch)
+        return;
+    BatchCursor = QTextCursor(Memo1->document());
+    BatchCursor.movePosition(QTextCursor::End);
+    BatchCursor.beginEditBlock();
+    InBatch = true;
+}
+
+void TConsoleSheet::EndBatch()
+{
+    if (!InBatch)
+        return;
+    InBatch = false;
+    TrimLines();
+    BatchCursor.endEditBlock();
+    BatchCursor = QTextCursor();
+    ScrollToEnd();
+}
+
+void TConsoleSheet::TrimLines()
+{
+    QTextDocument* doc = Memo1->document();
+    const int excess = doc->blockCount() - MaxLines;
+    if (excess <= 0)
+        return;
+    QTextCursor first(doc);
+    first.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    first.removeSelectedText();
 }
 
 void TConsoleSheet::ClearDisplay()
@@ -197,9 +231,12 @@ QString TCons::LogPath() const
 void TCons::Drain()
 {
     if (Texts.Swap()) {
+        if (Active())
+            Sheet.BeginBatch();
         std::string text;
         while (Texts.ReadNext(text))
             ProcessText(text);
+        Sheet.EndBatch();
     }
     FlushLog();
 }

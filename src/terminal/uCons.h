@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 
 #include <atomic>
 #include <functional>
@@ -47,12 +48,23 @@ public:
     // Starts a new line, dropping the first beyond MaxLines, and scrolls to
     // the end.
     void LineBreak();
+    // Texts and line breaks between these two are laid out, trimmed to
+    // MaxLines and scrolled once, at the end: a connection-loop pass with
+    // many lines costs one layout instead of one per line.
+    void BeginBatch();
+    void EndBatch();
     // One line holding a single blank.
     void ClearDisplay();
     void ScrollToEnd();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void TrimLines();
+
+    QTextCursor BatchCursor;
+    bool InBatch = false;
 };
 
 class TCons : public QObject

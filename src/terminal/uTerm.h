@@ -85,8 +85,11 @@ class TTerm : public QObject, public TTermFeed
     Q_OBJECT
 
 public:
-    static constexpr int ByteBufferSize = 1000;
-    static constexpr int FrameBufferSize = 100;
+    // At 921,600 baud a 10 ms pass of the connection loop brings about 920
+    // bytes and, with short frames, 100 frames: the buffers hold four passes,
+    // so one late pass does not drop data.
+    static constexpr int ByteBufferSize = 4000;
+    static constexpr int FrameBufferSize = 400;
     // Time given to a receive thread that was handing over a byte when its
     // port stopped feeding the terminal, before the display is cleared and
     // the next port feeds it.

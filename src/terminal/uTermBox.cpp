@@ -134,6 +134,7 @@ TTermArea::TTermArea(TTermBox& box) : QWidget(&box), Box(box)
 
 void TTermArea::paintEvent(QPaintEvent*)
 {
+    Box.PaintRequested = false;
     QPainter painter(this);
     Box.Render(painter, size());
 }
@@ -190,6 +191,14 @@ void TTermBox::Append(const TTermChar& cell)
             RemoveFirstLine();
         UpdateScrollBar();
     }
+    RequestPaint();
+}
+
+void TTermBox::RequestPaint()
+{
+    if (PaintRequested)
+        return;
+    PaintRequested = true;
     Area->update();
 }
 

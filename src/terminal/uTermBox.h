@@ -79,11 +79,15 @@ private:
     // Range and enabled state of the scroll bar; the position stays unless
     // the range shrinks below it.
     void UpdateScrollBar();
+    // One repaint request per batch of cells rather than one per cell.
+    void RequestPaint();
+    friend class TTermArea;
 
     std::deque<TTermChar> Cells;
     int Lines = 1;
     int NextPos = 0;
     int LastWidth = -1;
+    bool PaintRequested = false;
     QScrollBar* ScrollBar;
     TTermArea* Area;
 };
