@@ -209,34 +209,42 @@ private slots:
 
     void headersOnEveryConnect()
     {
-        QByteArray first;
-        {
-            TConsStage stage;
-            stage.Cons.SetRecording(true);
-            stage.Cons.OnConnect();
-            stage.Receive({"SEins\\n"});
-            stage.Cons.OnDisconnect();
-            QVERIFY(!stage.Cons.FileOpen());
-            stage.Clock = stage.Clock.addSecs(61);
-            stage.Cons.OnConnect();
-            stage.Receive({"SZwei\\n"});
-            stage.Cons.OnDisconnect();
-            first = stage.Log();
-            QCOMPARE(first, Header + "Eins\n\n--- 5-3-24 14:06.34 ---\nZwei\n");
+        TConsStage stage;
+        stage.Cons.SetRecording(true);
+        stage.Cons.OnConnect();
+        stage.Receive({"SEins\\n"});
+        stage.Cons.OnDisconnect();
+        QVERIFY(!stage.Cons.FileOpen());
+        stage.Clock = stage.Clock.addSecs(61);
+        stage.Cons.OnConnect();
+        stage.Receive({"SZwei\\n"});
+        stage.Cons.OnDisconnect();
+        QCOMPARE(stage.Log(), Header + "Eins\n\n--- 5-3-24 14:06.34 ---\nZwei\n");
 
-            // Another file makes the next recording start afresh.
-            stage.Clock = stage.Clock.addSecs(-61);
-            stage.Cons.SetFileName(stage.Dir.filePath(QStringLiteral("other.txt")));
-            QCOMPARE(stage.Cons.FileName(), QStringLiteral("other.txt"));
-            stage.Cons.OnConnect();
-            stage.Cons.OnDisconnect();
-            QCOMPARE(stage.Log(), Header);
-            // And choosing the first again overwrites it.
-            stage.Cons.SetFileName(QStringLiteral("ConsoleLog.txt"));
-            stage.Cons.OnConnect();
-            stage.Cons.OnDisconnect();
-            QCOMPARE(stage.Log(), Header);
+        // The next run of the program overwrites it at its first connect.
+        stage.Clock = stage.Clock.addSecs(-61);
+        {
+            TConsoleSheet sheet;
+            TCons nextRun(sheet);
+            nextRun.ProjectDir = stage.Cons.ProjectDir;
+            nextRun.Now = stage.Cons.Now;
+            nextRun.SetRecording(true);
+            nextRun.OnConnect();
+            nextRun.OnDisconnect();
         }
+        QCOMPARE(stage.Log(), Header);
+
+        // Another file makes the next recording start afresh.
+        stage.Cons.SetFileName(stage.Dir.filePath(QStringLiteral("other.txt")));
+        QCOMPARE(stage.Cons.FileName(), QStringLiteral("other.txt"));
+        stage.Cons.OnConnect();
+        stage.Cons.OnDisconnect();
+        QCOMPARE(stage.Log(), Header);
+        // And choosing the first again overwrites it.
+        stage.Cons.SetFileName(QStringLiteral("ConsoleLog.txt"));
+        stage.Cons.OnConnect();
+        stage.Cons.OnDisconnect();
+        QCOMPARE(stage.Log(), Header);
     }
 
     void recordingSwitchedWhileConnected()
