@@ -203,11 +203,12 @@ void TCons::SetActive(bool on)
 
 void TCons::SetRecording(bool on)
 {
+    // Texts taken while recording was on still go to the file.
+    if (!on && FileOpen())
+        CloseLog();
     FRecording.store(on);
     if (on && Connected)
         OpenLog();
-    if (!on && FileOpen())
-        CloseLog();
     if (!on)
         FLogError.clear();
     UpdateMarks();

@@ -254,13 +254,14 @@ private slots:
         QTest::mouseClick(&stage.RecordBox, Qt::LeftButton);
         QVERIFY(stage.Cons.FileOpen());
         stage.Receive({"Sa\\n"});
+        QVERIFY(stage.Cons.AcceptText("Sstill buffered\\n"));
         QTest::mouseClick(&stage.RecordBox, Qt::LeftButton);
         QVERIFY(!stage.Cons.FileOpen());
         QVERIFY(!stage.Cons.AcceptText("Snot written\\n"));
         QTest::mouseClick(&stage.RecordBox, Qt::LeftButton);
         stage.Receive({"Sb\\n"});
         stage.Cons.OnDisconnect();
-        QCOMPARE(stage.Log(), Header + "a\n\n" + Header + "b\n");
+        QCOMPARE(stage.Log(), Header + "a\nstill buffered\n\n" + Header + "b\n");
     }
 
     void logPathFollowsTheProject()
