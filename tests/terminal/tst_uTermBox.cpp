@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "terminal/uTermBox.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 
@@ -171,7 +172,9 @@ private slots:
         box->AddChar(' ');
         const QImage image = box->PaintArea()->grab().toImage();
         // For a look by eye: the cells four times enlarged.
-        image.scaled(image.size() * 4).save(QStringLiteral("/tmp/plexato-termbox.png"));
+        QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
+        image.scaled(image.size() * 4)
+            .save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/termbox-cells.png"));
 
         QCOMPARE(image.pixel(100, 2), qRgb(0xE0, 0xE0, 0xE0));  // band
         QCOMPARE(image.pixel(100, 20), qRgb(0xFF, 0xFF, 0xFF)); // line body
@@ -189,6 +192,23 @@ private slots:
         for (int cell = 0; cell < 3; ++cell)
             QVERIFY2(DarkPixels(image, QRect(cell * 14, 0, 14, 9)) > 2,
                      qPrintable(QString::number(cell)));
+    }
+
+    // Every control character shows a picture, also where no installed face
+    // has the control pictures.
+    void everyControlCharacterHasAPicture()
+    {
+        auto box = MakeBox(11 * TTermBox::CellWidth, 3);
+        for (int code = 0; code < 32; ++code)
+            box->AddSymbol(std::uint8_t(code), char16_t(0x2400 + code));
+        box->AddSymbol(127, u'\u2421');
+        const QImage image = box->PaintArea()->grab().toImage();
+        image.scaled(image.size() * 3)
+            .save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/termbox-control-pictures.png"));
+        for (int i = 0; i < 33; ++i) {
+            const QRect cell((i % 11) * 14, (i / 11) * 30 + 10, 14, 19);
+            QVERIFY2(DarkPixels(image, cell) > 3, qPrintable(QString::number(i)));
+        }
     }
 };
 
