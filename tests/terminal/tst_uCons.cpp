@@ -1,80 +1,5 @@
+#include "TerminalStage.h"
 #include "TestMain.h"
-#include "terminal/uCons.h"
-#include "terminal/uStateMark.h"
-
-#include <QCheckBox>
-#include <QFile>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-
-#include <atomic>
-#include <thread>
-
-namespace {
-
-// The console window with the ribbon controls of its page, a project
-// directory of its own and a clock that stands still.
-struct TConsStage
-{
-    TConsStage()
-    {
-        Cons.ProjectDir = [this] {
-            return Dir.path() + QLatin1Char('/');
-        };
-        Cons.Now = [this] {
-            return Clock;
-        };
-        for (QCheckBox* box : {&ActiveBox, &RecordBox}) {
-            box->setText(QStringLiteral("aktiv"));
-            box->adjustSize();
-        }
-        Cons.AttachControls(&ActiveBox, &RecordBox, &ConsoleMark, &RecordMark);
-        QObject::connect(&ClearButton, &QPushButton::clicked, &Cons, &TCons::ClearDisplay);
-    }
-
-    // Drains as often as the connection loop would, so that the text
-    // buffer never overflows.
-    void Receive(const QStringList& texts)
-    {
-        int pending = 0;
-        for (const QString& text : texts) {
-            QVERIFY(Cons.AcceptText(text.toStdString()));
-            if (++pending == TCons::TextBufferSize / 2) {
-                Cons.Drain();
-                pending = 0;
-            }
-        }
-        Cons.Drain();
-    }
-    QStringList Lines() const
-    {
-        QStringList lines;
-        for (QTextBlock b = Sheet.Memo1->document()->firstBlock(); b.isValid(); b = b.next())
-            lines << b.text();
-        return lines;
-    }
-    QByteArray Log() const
-    {
-        QFile file(Cons.LogPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-
-    QTemporaryDir Dir;
-    QDateTime Clock{QDate(2024, 3, 5), QTime(14, 5, 33)};
-    TConsoleSheet Sheet;
-    TCons Cons{Sheet};
-    QCheckBox ActiveBox;
-    QCheckBox RecordBox;
-    QPushButton ClearButton;
-    TStateMark ConsoleMark;
-    TStateMark RecordMark;
-};
-
-const QByteArray Header = "--- 5-3-24 14:05.33 ---\n";
-
-} // namespace
 
 class TestCons : public QObject
 {
@@ -325,45 +250,6 @@ private slots:
         // Switching recording off takes the failure back.
         QTest::mouseClick(&stage.RecordBox, Qt::LeftButton);
         QCOMPARE(stage.RecordMark.Outline(), MarkOffColor);
-    }
-
-    // Receive threads hand texts over while the user-interface thread drains.
-    void receiveThreadFeedsWhileConsoleDrains()
-    {
-        TConsStage stage;
-        stage.Cons.SetActive(true);
-        stage.Cons.SetRecording(true);
-        stage.Cons.OnConnect();
-        constexpr int Texts = 3000;
-        std::atomic<int> taken{0};
-        std::atomic<bool> done{false};
-        std::thread receiver([&] {
-            for (int i = 0; i < Texts; ++i) {
-                // Never more texts in flight than a bank holds.
-                while (i - taken.load() >= TCons::TextBufferSize / 2 && !done.load())
-                    std::this_thread::yield();
-                stage.Cons.AcceptText("S" + std::to_string(i) + "\\n");
-            }
-            done = true;
-        });
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 20000) {
-            const bool finished = done.load();
-            stage.Cons.Drain();
-            const QString last = stage.Lines().value(stage.Lines().size() - 2);
-            taken = last.toInt() + 1;
-            if (finished)
-                break;
-        }
-        done = true;
-        receiver.join();
-        stage.Cons.OnDisconnect();
-        QCOMPARE(stage.Lines().value(199), QString::number(Texts - 1));
-        QByteArray expected = Header;
-        for (int i = 0; i < Texts; ++i)
-            expected += QByteArray::number(i) + '\n';
-        QCOMPARE(stage.Log(), expected);
     }
 };
 

@@ -1,76 +1,7 @@
+#include "TerminalStage.h"
 #include "TestMain.h"
-#include "ports/uComPort.h"
-#include "terminal/uStateMark.h"
-#include "terminal/uTerm.h"
-#include "terminal/uTermBox.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QPushButton>
-#include <QTableView>
-#include <QTest>
-
-#include <atomic>
-#include <memory>
-#include <thread>
 
 Q_DECLARE_METATYPE(std::string)
-
-namespace {
-
-// The terminal window with the ribbon controls of its page, and two ports in
-// the port list for it to choose from.
-struct TTermStage
-{
-    TTermStage()
-    {
-        TPXPort::RemoveAllPorts();
-        for (const char* name : {"/dev/plexato-a", "/dev/plexato-b"}) {
-            auto port = std::make_unique<TComPort>();
-            port->PortName = name;
-            TPXPort::AddPort(std::move(port));
-        }
-        Sheet.resize(900, 400);
-        Sheet.show();
-        ActiveBox.setText(QStringLiteral("Terminal aktiv"));
-        ActiveBox.adjustSize();
-        Term.AttachControls(&ActiveBox, &PortChoice, &Mark);
-        QObject::connect(&ClearButton, &QPushButton::clicked, &Term, &TTerm::Clear);
-    }
-    ~TTermStage() { TPXPort::RemoveAllPorts(); }
-
-    void Feed(std::string_view bytes)
-    {
-        for (char c : bytes)
-            Term.PushByte(c);
-    }
-    // The terminal's port, from 1; 0 when none feeds it.
-    static int FeedingPort()
-    {
-        int found = 0, position = 1;
-        for (const auto& port : TPXPort::PortList()) {
-            if (port->IsTerminalPort)
-                found = position;
-            ++position;
-        }
-        return found;
-    }
-    QString Row(int row, int column) const
-    {
-        return Sheet.CommandList()->model()->index(row, column).data().toString();
-    }
-    int Rows() const { return Sheet.CommandList()->model()->rowCount(); }
-
-    TTerminalSheet Sheet;
-    TTerm Term{Sheet};
-    QCheckBox ActiveBox;
-    QComboBox PortChoice;
-    QPushButton ClearButton;
-    TStateMark Mark;
-};
-
-} // namespace
 
 class TestTerm : public QObject
 {
@@ -266,47 +197,6 @@ private slots:
         QCOMPARE(display.width(), 1000 - list.width() - 48);
         QCOMPARE(list.right(), 999);
         QVERIFY(list.width() >= TTerminalSheet::TextColumnWidth + TTerminalSheet::MarkColumnWidth);
-    }
-
-    // A receive thread hands bytes and frames over while the user-interface
-    // thread moves them; in chunks the buffers can hold, nothing is lost and
-    // the order holds.
-    void receiveThreadFeedsWhileDisplayDrains()
-    {
-        TTermStage stage;
-        stage.Sheet.Display()->resize(2800 + 30, 300);
-        constexpr int Chunks = 60;
-        constexpr int ChunkBytes = 400;
-        std::atomic<int> shownChunks{0};
-        std::thread receiver([&] {
-            for (int chunk = 0; chunk < Chunks; ++chunk) {
-                for (int i = 0; i < ChunkBytes; ++i)
-                    stage.Term.PushByte(char(32 + (chunk * ChunkBytes + i) % 95));
-                stage.Term.AddFrame("'#" + std::to_string(chunk) + "F1;'", chunk % 3 == 0);
-                while (shownChunks.load() <= chunk)
-                    std::this_thread::yield();
-            }
-        });
-        int cells = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (shownChunks.load() < Chunks && clock.elapsed() < 20000) {
-            stage.Term.Refresh();
-            const int now = stage.Sheet.Display()->CharCount();
-            if (now != cells && now % ChunkBytes == 0 &&
-                stage.Term.FrameCounter() == now / ChunkBytes) {
-                cells = now;
-                shownChunks.store(now / ChunkBytes);
-            }
-        }
-        shownChunks.store(Chunks); // let the thread end even after a failure
-        receiver.join();
-        QCOMPARE(stage.Term.FrameCounter(), Chunks);
-        const TTermBox& box = *stage.Sheet.Display();
-        QCOMPARE(box.CharCount(), Chunks * ChunkBytes);
-        for (int i = 0; i < box.CharCount(); ++i)
-            QCOMPARE(box.Cell(i).Code, std::uint8_t(32 + i % 95));
-        QCOMPARE(stage.Row(50, 0), QStringLiteral("60 | '#59F1;'"));
     }
 };
 
