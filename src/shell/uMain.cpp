@@ -19,6 +19,10 @@
 #include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
+#include "terminal/uCons.h"
+#include "terminal/uStateMark.h"
+#include "terminal/uTerm.h"
+#include "terminal/uTermBox.h"
 #include "uCmdArgs.h"
 #include "uStatusMark.h"
 #include "uikit/IconButton.h"
@@ -82,6 +86,14 @@ TMainForm::~TMainForm()
         run->Hooks.SaveProject = nullptr;
         run->Hooks.OpenProject = nullptr;
     }
+    // The terminal and console go before their windows in the work area.
+    if (PortDelivery().Term == FTerm.get()) {
+        TPortDelivery delivery = PortDelivery();
+        delivery.Term = nullptr;
+        SetPortDelivery(delivery);
+    }
+    FCons.reset();
+    FTerm.reset();
     // The instruments go before the channel table they are bound to.
     delete PanelWork;
     PanelWork = nullptr;
@@ -211,12 +223,29 @@ void TMainForm::CreatePortWindow()
 
 void TMainForm::CreateTerminalWindow()
 {
-    // The terminal window is not part of the program yet.
+    TerminalSheet = new TTerminalSheet(PanelWork);
+    TerminalSheet->setFont(font());
+    TerminalSheet->Display()->setGeometry(16, 16, 278, 265);
+    TerminalSheet->hide();
+    FTerm = std::make_unique<TTerm>(*TerminalSheet);
+    FTerm->AttachControls(CheckBoxTermActive, ComboBoxTermPort, TermMark);
+    connect(ButtonClear, &TRibbonButton::clicked, FTerm.get(), &TTerm::Clear);
+    FTerm->Clear();
+    // The receive thread of the terminal port feeds it from the next connect on.
+    TPortDelivery delivery = PortDelivery();
+    delivery.Term = FTerm.get();
+    SetPortDelivery(delivery);
 }
 
 void TMainForm::CreateConsoleWindow()
 {
-    // The console window is not part of the program yet.
+    ConsoleSheet = new TConsoleSheet(PanelWork);
+    ConsoleSheet->setFont(font());
+    ConsoleSheet->hide();
+    FCons = std::make_unique<TCons>(*ConsoleSheet);
+    FCons->AttachControls(CheckBoxConsActive, CheckBoxConsRec, ConsMark, ConsRecMark);
+    connect(ButtonClear1, &TRibbonButton::clicked, FCons.get(), &TCons::ClearDisplay);
+    ConnectConsoleCommands();
 }
 
 void TMainForm::RegisterFileSets()
@@ -267,6 +296,10 @@ void TMainForm::SetLanguage(const QString& code)
     SetFileHandlingTexts();
     if (InterfaceSheet)
         InterfaceSheet->LangUpdate();
+    if (TerminalSheet)
+        TerminalSheet->LangUpdate();
+    if (FCons)
+        FCons->UpdateMarks();
     FFileHandling->LanguageChanged();
     if (FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)
         FFileHandling->UpdateTitle(false);
@@ -348,6 +381,10 @@ void TMainForm::LayoutPanels()
         run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     if (InterfaceSheet)
         InterfaceSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    for (QWidget* page :
+         {static_cast<QWidget*>(TerminalSheet), static_cast<QWidget*>(ConsoleSheet)})
+        if (page)
+            page->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     PanelProperties->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
     PanelChannelArea->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
     FPropertyPanel->AnchorPanel();
@@ -491,14 +528,24 @@ void TMainForm::ShowPortWindow(bool visible)
         InterfaceSheet->raise();
 }
 
-void TMainForm::ShowTerminalWindow(bool)
+void TMainForm::ShowTerminalWindow(bool visible)
 {
-    // The terminal window is not part of the program yet.
+    if (!TerminalSheet)
+        return;
+    TerminalSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    TerminalSheet->setVisible(visible);
+    if (visible)
+        TerminalSheet->raise();
 }
 
-void TMainForm::ShowConsoleWindow(bool)
+void TMainForm::ShowConsoleWindow(bool visible)
 {
-    // The console window is not part of the program yet.
+    if (!ConsoleSheet)
+        return;
+    ConsoleSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    ConsoleSheet->setVisible(visible);
+    if (visible)
+        ConsoleSheet->raise();
 }
 
 void TMainForm::RunLook()
@@ -544,12 +591,14 @@ void TMainForm::SheetTabsEditMode(bool)
 
 void TMainForm::ScrollConsoleToEnd()
 {
-    // The console window is not part of the program yet.
+    if (ConsoleSheet)
+        ConsoleSheet->ScrollToEnd();
 }
 
 void TMainForm::UpdateTerminalPortChoice()
 {
-    // The terminal window is not part of the program yet.
+    if (FTerm)
+        FTerm->RefreshPortList();
 }
 
 void TMainForm::RebuildPortBoxes()
@@ -680,6 +729,29 @@ void TMainForm::InstallTerminalHooks()
     };
     hooks.ProcessEvents = [] {
         QCoreApplication::processEvents();
+    };
+    // The terminal and console take what arrived up to a disconnect before
+    // their marks follow it; the console opens or closes its recording.
+    hooks.UpdateTerminalMarks = [this](bool connected) {
+        if (!connected && FTerm->Active())
+            FTerm->Refresh();
+        FTerm->UpdateStatusMark(connected);
+        if (connected)
+            FCons->OnConnect();
+        else
+            FCons->OnDisconnect();
+    };
+    hooks.ServiceTerminal = [this] {
+        if (FTerm->Active())
+            FTerm->Refresh();
+    };
+    hooks.ServiceConsole = [this] {
+        if (FCons->Active() || FCons->Recording())
+            FCons->Drain();
+    };
+    // Receive threads: only the double buffer of the console is touched.
+    hooks.ConsoleText = [cons = FCons.get()](std::string_view text) {
+        return cons->AcceptText(text);
     };
     FTerminal->SetHooks(std::move(hooks));
 }

@@ -32,6 +32,11 @@ class TRibbonButton;
 class TStatusMark;
 class TTabBar;
 class TTerminal;
+class TTerm;
+class TCons;
+class TTerminalSheet;
+class TConsoleSheet;
+class TStateMark;
 class TFileHandling;
 class TPropertyEditor;
 struct TCmdArgsResult;
@@ -61,6 +66,8 @@ public:
     ~TMainForm() override;
 
     TTerminal& Terminal() { return *FTerminal; }
+    TTerm& Term() { return *FTerm; }
+    TCons& Cons() { return *FCons; }
     TFileHandling& FileHandling() { return *FFileHandling; }
 
     // The program's arguments without its name, evaluated once in the second
@@ -136,6 +143,8 @@ public:
     QFrame* ConsFontColor = nullptr;
     QFrame* ConsBackColor = nullptr;
     QPlainTextEdit* MemoHelpCons = nullptr;
+    TStateMark* ConsMark = nullptr;
+    TStateMark* ConsRecMark = nullptr;
 
     // Terminal page
     QCheckBox* CheckBoxTermActive = nullptr;
@@ -144,6 +153,7 @@ public:
     TRibbonButton* ButtonDisconnect3 = nullptr;
     QComboBox* ComboBoxTermPort = nullptr;
     QPlainTextEdit* MemoHelpTerm = nullptr;
+    TStateMark* TermMark = nullptr;
 
     // Interface page
     TRibbonButton* BitBtnEntf = nullptr;
@@ -155,6 +165,8 @@ public:
     // Below the ribbon
     QWidget* PanelWork = nullptr;
     TInterfaceSheet* InterfaceSheet = nullptr;
+    TTerminalSheet* TerminalSheet = nullptr;
+    TConsoleSheet* ConsoleSheet = nullptr;
     QWidget* PanelProperties = nullptr;
     QWidget* PanelChannelArea = nullptr;
     // The program's property panel; it lives in PanelProperties.
@@ -181,6 +193,7 @@ private:
     void CreatePortWindow();
     void CreateTerminalWindow();
     void CreateConsoleWindow();
+    void ConnectConsoleCommands();
     void RegisterFileSets();
     void CreateDefaultPort();
     void RegisterInstrumentKinds();
@@ -261,6 +274,8 @@ private:
 
     std::unique_ptr<TPropertyEditor> FPropertyPanel;
     std::unique_ptr<TTerminal> FTerminal;
+    std::unique_ptr<TTerm> FTerm;
+    std::unique_ptr<TCons> FCons;
     std::unique_ptr<TFileHandling> FFileHandling;
     std::unique_ptr<TCmdArgsResult> FCmdResult;
     // The dialogs start in the working directory of the start.

@@ -8,6 +8,8 @@
 
 #include "persistence/uFileHandling.h"
 #include "protocol/uTerminal.h"
+#include "terminal/uCons.h"
+#include "terminal/uStateMark.h"
 #include "uStatusMark.h"
 #include "uikit/IconButton.h"
 #include "uikit/uLangStrings.h"
@@ -15,7 +17,11 @@
 #include "uikit/uTabBar.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHash>
@@ -27,6 +33,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -104,6 +111,15 @@ QPlainTextEdit* MakeHelpBox(QWidget* page)
     return memo;
 }
 
+// A status mark at the top of a column, beside the first control of the
+// column before it.
+std::vector<QWidget*> MarkColumn(QWidget* page, TStateMark* mark)
+{
+    auto* below = new QWidget(page);
+    below->setFixedSize(1, SmallHeight);
+    return {mark, below};
+}
+
 } // namespace
 
 // A colour swatch of the Console page: its outline lights up under the pointer.
@@ -117,12 +133,18 @@ public:
     }
     TColor Fill = 0x00FFFFFF;
     TColor Outline = SwatchFrame;
+    std::function<void()> OnClick;
 
 protected:
     void enterEvent(QEnterEvent*) override
     {
         Outline = SwatchHoverFrame;
         update();
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (OnClick && isEnabled())
+            OnClick();
     }
     void leaveEvent(QEvent*) override
     {
@@ -346,7 +368,8 @@ void TMainForm::CreateConsolePage(QWidget* page)
     TRibbonGroup* g = &AddGroup(PageConsole, &Ribbon->Caption[10]);
     CheckBoxConsActive = new QCheckBox(page);
     ButtonClear1 = MakeButton(page, "clear_screen", false);
-    g->Columns = {{CheckBoxConsActive, ButtonClear1}};
+    ConsMark = new TStateMark(page);
+    g->Columns = {{CheckBoxConsActive, ButtonClear1}, MarkColumn(page, ConsMark)};
 
     g = &AddGroup(PageConsole, &Ribbon->Caption[11]);
     ButtonConnect2 = MakeButton(page, "connect", false);
@@ -365,19 +388,12 @@ void TMainForm::CreateConsolePage(QWidget* page)
     g = &AddGroup(PageConsole, &Ribbon->Caption[13]);
     ButtonConsFile = MakeButton(page, "file_record", false);
     CheckBoxConsRec = new QCheckBox(page);
-    g->Columns = {{ButtonConsFile, CheckBoxConsRec}};
+    ConsRecMark = new TStateMark(page);
+    g->Columns = {{ButtonConsFile, CheckBoxConsRec}, MarkColumn(page, ConsRecMark)};
 
     g = &AddGroup(PageConsole, &Ribbon->Caption[14]);
     MemoHelpCons = MakeHelpBox(page);
     Ribbon->Pages[PageConsole].Help = MemoHelpCons;
-
-    // The console window and its commands are not part of the program yet.
-    for (QWidget* w :
-         {static_cast<QWidget*>(CheckBoxConsActive), static_cast<QWidget*>(ButtonClear1),
-          static_cast<QWidget*>(ButtonConsFont), static_cast<QWidget*>(ConsFontColor),
-          static_cast<QWidget*>(ConsBackColor), static_cast<QWidget*>(ButtonConsFile),
-          static_cast<QWidget*>(CheckBoxConsRec)})
-        w->setEnabled(false);
 }
 
 void TMainForm::CreateTerminalPage(QWidget* page)
@@ -385,7 +401,8 @@ void TMainForm::CreateTerminalPage(QWidget* page)
     TRibbonGroup* g = &AddGroup(PageTerminal, &Ribbon->Caption[15]);
     CheckBoxTermActive = new QCheckBox(page);
     ButtonClear = MakeButton(page, "clear_screen", false);
-    g->Columns = {{CheckBoxTermActive, ButtonClear}};
+    TermMark = new TStateMark(page);
+    g->Columns = {{CheckBoxTermActive, ButtonClear}, MarkColumn(page, TermMark)};
 
     g = &AddGroup(PageTerminal, &Ribbon->Caption[16]);
     ButtonConnect3 = MakeButton(page, "connect", false);
@@ -403,11 +420,46 @@ void TMainForm::CreateTerminalPage(QWidget* page)
     g = &AddGroup(PageTerminal, &Ribbon->Caption[19]);
     MemoHelpTerm = MakeHelpBox(page);
     Ribbon->Pages[PageTerminal].Help = MemoHelpTerm;
+}
 
-    // The terminal window and its commands are not part of the program yet.
-    for (QWidget* w : {static_cast<QWidget*>(CheckBoxTermActive),
-                       static_cast<QWidget*>(ButtonClear), static_cast<QWidget*>(ComboBoxTermPort)})
-        w->setEnabled(false);
+void TMainForm::ConnectConsoleCommands()
+{
+    auto* fontSwatch = static_cast<TColorSwatch*>(ConsFontColor);
+    auto* backSwatch = static_cast<TColorSwatch*>(ConsBackColor);
+    fontSwatch->Fill = FromQColor(ConsoleSheet->TextColor());
+    backSwatch->Fill = FromQColor(ConsoleSheet->BackColor());
+    auto pick = [this](TColorSwatch* swatch, bool text) {
+        const QColor chosen = QColorDialog::getColor(ToQColor(swatch->Fill), this);
+        if (!chosen.isValid())
+            return;
+        swatch->Fill = FromQColor(chosen);
+        swatch->update();
+        if (text)
+            ConsoleSheet->SetTextColor(chosen);
+        else
+            ConsoleSheet->SetBackColor(chosen);
+    };
+    fontSwatch->OnClick = [pick, fontSwatch] {
+        pick(fontSwatch, true);
+    };
+    backSwatch->OnClick = [pick, backSwatch] {
+        pick(backSwatch, false);
+    };
+    connect(ButtonConsFont, &TRibbonButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont font = QFontDialog::getFont(&ok, ConsoleSheet->Memo1->font(), this);
+        if (ok)
+            ConsoleSheet->Memo1->setFont(font);
+    });
+    connect(ButtonConsFile, &TRibbonButton::clicked, this, [this] {
+        if (FCons->FileOpen())
+            return;
+        const QString name = QFileDialog::getSaveFileName(
+            this, PXText("tmainform.savedialog2.title", "Datei", "File"),
+            QDir(StartDir).filePath(FCons->FileName()));
+        if (!name.isEmpty())
+            FCons->SetFileName(name);
+    });
 }
 
 void TMainForm::CreateInterfacePage(QWidget* page)

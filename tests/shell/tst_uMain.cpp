@@ -19,18 +19,28 @@
 #include "sheets/uSheet.h"
 #include "shell/uMain.h"
 #include "shell/uStatusMark.h"
+#include "terminal/uCons.h"
+#include "terminal/uStateMark.h"
+#include "terminal/uTerm.h"
+#include "terminal/uTermBox.h"
 #include "uikit/IconButton.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uSendAnim.h"
 #include "uikit/uTabBar.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTextBlock>
 #include <QtTest>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -129,6 +139,8 @@ private slots:
     void languageSwitchRelabelsThePanel();
     void extrasMenu();
     void closingDisconnects();
+    void terminalShowsTheChosenSerialLine();
+    void consoleShowsChannel0();
     void screenshots();
     void versionAndHelp_data();
     void versionAndHelp();
@@ -642,6 +654,108 @@ void TestMainForm::closingDisconnects()
     QCOMPARE(port.Closed, 1);
     Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+}
+
+// A device on a pseudo-terminal sends through a real serial port: its receive
+// thread feeds the terminal, the connection loop moves the bytes and frames
+// to the terminal page, and channel 0 text reaches the console.
+void TestMainForm::terminalShowsTheChosenSerialLine()
+{
+    int master = -1, slave = -1;
+    char name[128] = {};
+    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::close(slave);
+    TPXPort::AddPort(std::make_unique<TRecordingPort>());
+    auto serial = std::make_unique<TComPort>();
+    serial->PortName = name;
+    TPXPort::AddPort(std::move(serial));
+
+    ClickTab(PageTerminal);
+    QVERIFY(Form->TerminalSheet->isVisible());
+    QCOMPARE(Form->ComboBoxTermPort->count(), 2);
+    QCOMPARE(Form->TermMark->Outline(), Form->Term().Active() ? MarkWaitingColor : MarkOffColor);
+    if (!Form->CheckBoxTermActive->isChecked())
+        QTest::mouseClick(Form->CheckBoxTermActive, Qt::LeftButton, {},
+                          QPoint(8, Form->CheckBoxTermActive->height() / 2));
+    QVERIFY(Form->Term().Active());
+    Form->ComboBoxTermPort->setFocus();
+    QTest::keyClick(Form->ComboBoxTermPort, Qt::Key_Down);
+    QCOMPARE(Form->Term().SelectedPort(), 1);
+    QTRY_VERIFY(TPXPort::PortList()[1]->IsTerminalPort);
+    Form->Cons().SetActive(true);
+
+    QTest::mouseClick(Form->ButtonConnect3, Qt::LeftButton);
+    QVERIFY(Form->Terminal().IsConnected());
+    QCOMPARE(Form->TermMark->Outline(), MarkLiveColor);
+    const QByteArray sent = "A\r\n#5F1;#0SHallo\\n;";
+    QCOMPARE(::write(master, sent.constData(), size_t(sent.size())), ssize_t(sent.size()));
+
+    TTermBox& box = *Form->TerminalSheet->Display();
+    QTRY_COMPARE(box.CharCount(), int(sent.size()));
+    for (int i = 0; i < box.CharCount(); ++i)
+        QCOMPARE(box.Cell(i).Code, std::uint8_t(sent[i]));
+    QVERIFY(box.Cell(1).IsSymbol);
+    QCOMPARE(int(box.Cell(1).Symbol), 0x240D);
+    QAbstractItemModel* list = Form->TerminalSheet->CommandList()->model();
+    QTRY_COMPARE(list->rowCount(), 2);
+    QCOMPARE(list->index(0, 0).data().toString(), QStringLiteral("1 | '#5F1;'"));
+    QCOMPARE(list->index(0, 1).data().toString(), QString());
+    // The console took the channel 0 text: it counts as handled.
+    QCOMPARE(list->index(1, 0).data().toString(), QStringLiteral("2 | '#0SHallo\\n;'"));
+    QCOMPARE(list->index(1, 1).data().toString(), QStringLiteral("x"));
+    QTRY_COMPARE(Form->ConsoleSheet->Memo1->document()->firstBlock().text(),
+                 QStringLiteral(" Hallo"));
+    QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
+    Form->grab().save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/main-terminal-live.png"));
+
+    QTest::mouseClick(Form->ButtonClear, Qt::LeftButton);
+    QCOMPARE(box.CharCount(), 0);
+    QCOMPARE(list->rowCount(), 0);
+    QTest::mouseClick(Form->ButtonDisconnect3, Qt::LeftButton);
+    QCOMPARE(Form->TermMark->Outline(), MarkWaitingColor);
+    QTest::mouseClick(Form->CheckBoxTermActive, Qt::LeftButton, {},
+                      QPoint(8, Form->CheckBoxTermActive->height() / 2));
+    QCOMPARE(Form->TermMark->Outline(), MarkOffColor);
+    for (const auto& port : TPXPort::PortList())
+        QVERIFY(!port->IsTerminalPort);
+    Form->Cons().SetActive(false);
+    ::close(master);
+}
+
+// The receive simulation decodes a channel 0 frame; while connected the
+// connection loop shows it on the console page.
+void TestMainForm::consoleShowsChannel0()
+{
+    AddPort();
+    ClickTab(PageConsole);
+    QVERIFY(Form->ConsoleSheet->isVisible());
+    QCOMPARE(Form->ConsMark->Outline(), MarkOffColor);
+    QTest::mouseClick(Form->CheckBoxConsActive, Qt::LeftButton, {},
+                      QPoint(8, Form->CheckBoxConsActive->height() / 2));
+    QVERIFY(Form->Cons().Active());
+    QCOMPARE(Form->ConsMark->Outline(), MarkWaitingColor);
+    QTest::mouseClick(Form->ButtonClear1, Qt::LeftButton);
+    QTest::mouseClick(Form->ButtonConnect2, Qt::LeftButton);
+    QCOMPARE(Form->ConsMark->Outline(), MarkLiveColor);
+    QCOMPARE(Form->ConsRecMark->Outline(), MarkOffColor);
+
+    ClickTab(PageRun);
+    QVERIFY(Form->Terminal().IsConnected());
+    Form->EditSimulateRecv->setText(QStringLiteral("#0SEins\\nZwei;"));
+    QTest::keyClick(Form->EditSimulateRecv, Qt::Key_Return);
+    ClickTab(PageConsole);
+    QPlainTextEdit* memo = Form->ConsoleSheet->Memo1;
+    QTRY_COMPARE(memo->document()->blockCount(), 2);
+    QCOMPARE(memo->document()->firstBlock().text(), QStringLiteral(" Eins"));
+    QCOMPARE(memo->document()->lastBlock().text(), QStringLiteral("Zwei"));
+    Form->grab().save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/main-console-live.png"));
+
+    QTest::mouseClick(Form->CheckBoxConsActive, Qt::LeftButton, {},
+                      QPoint(8, Form->CheckBoxConsActive->height() / 2));
+    QCOMPARE(Form->ConsMark->Outline(), MarkOffColor);
+    // Neither showing nor recording: channel 0 is not handled.
+    QVERIFY(!Form->Terminal().DecodeFrame("#0SDrei;", nullptr, true));
+    Form->EditSimulateRecv->setText(QStringLiteral("#1F10;"));
 }
 
 void TestMainForm::screenshots()

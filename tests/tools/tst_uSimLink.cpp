@@ -78,6 +78,7 @@ private slots:
     void udpRounds_data();
     void udpRounds();
     void udpEcho();
+    void udpConsoleAndInvalidFrames();
     void ptyStreamIsComplete();
     void serialDeviceLost();
 };
@@ -88,9 +89,10 @@ void TestSim::help()
     QVERIFY(sim.Start({"--help"}));
     QCOMPARE(sim.Wait(), 0);
     const QByteArray out = sim.Process.readAllStandardOutput();
-    for (const char* option : {"--udp", "--local", "--remote", "--pty", "--link", "--serial",
-                               "--baud", "--wave", "--text", "--rate", "--pack", "--count",
-                               "--duration", "--seed", "--echo", "--quiet", "--verbose"})
+    for (const char* option :
+         {"--udp", "--local", "--remote", "--pty", "--link", "--serial", "--baud", "--wave",
+          "--text", "--rate", "--pack", "--count", "--duration", "--seed", "--echo", "--quiet",
+          "--verbose", "--console", "--bad"})
         QVERIFY2(out.contains(option), option);
 }
 
@@ -98,6 +100,8 @@ void TestSim::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("channel 0 wave") << QStringList{"--wave", "0:sine"};
+    QTest::newRow("negative console interval") << QStringList{"--console", "-1"};
+    QTest::newRow("bad interval not a number") << QStringList{"--bad", "often"};
     QTest::newRow("channel 1000") << QStringList{"--wave", "1000:sine"};
     QTest::newRow("unknown kind") << QStringList{"--wave", "1:triangle"};
     QTest::newRow("zero period") << QStringList{"--wave", "1:sine:period=0"};
@@ -210,6 +214,36 @@ void TestSim::udpRounds()
     QCOMPARE(sim.Wait(), 0);
     QVERIFY(!plexato.RecvPacket(d, 0));
     QVERIFY(sim.Process.readAllStandardError().contains("frames sent: 12, dropped: 0"));
+}
+
+// Console lines and invalid frames come every so many seconds of rounds.
+void TestSim::udpConsoleAndInvalidFrames()
+{
+    TUDPBlockSocket plexato;
+    QVERIFY(plexato.Bind("127.0.0.1", "0"));
+    TSim sim;
+    QVERIFY(sim.Start({"--local", "127.0.0.1:0", "--remote",
+                       QString("127.0.0.1:%1").arg(plexato.LocalPort()), "--text", "30:n{n}",
+                       "--console", "0.5", "--bad", "1", "--rate", "4", "--count", "5"}));
+    const QList<QByteArray> expected = {"#30Sn0;",
+                                        "#0SSim console, round 0\\n;",
+                                        "#9x9F0;",
+                                        "#30Sn1;",
+                                        "#30Sn2;",
+                                        "#0SSim console, round 2\\n;",
+                                        "#30Sn3;",
+                                        "#30Sn4;",
+                                        "#0SSim console, round 4\\n;",
+                                        "#9x9F4;"};
+    QList<QByteArray> got;
+    std::string d;
+    for (int i = 0; i < expected.size() && plexato.RecvPacket(d, 5000); ++i)
+        got << Bytes(d);
+    QCOMPARE(got, expected);
+    QCOMPARE(sim.Wait(), 0);
+    // The console frame is a valid channel 0 text, the other one is not.
+    QCOMPARE(CheckFrame(expected[1].toStdString(), nullptr).Kind, TFrameKind::Console);
+    QCOMPARE(CheckFrame(expected[2].toStdString(), nullptr).Kind, TFrameKind::Rejected);
 }
 
 void TestSim::udpEcho()

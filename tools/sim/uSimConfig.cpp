@@ -3,6 +3,7 @@
 #include "protocol/uConvert.h"
 #include "protocol/uFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -45,9 +46,17 @@ Signals (repeatable; without any, the defaults below are sent):
                         must not contain '#', ';' or control characters, and
                         a frame is at most 255 characters long ("{n}" counts
                         with the digits of the last round of --count, or 19).
+  --console S           A console line on channel 0 every S seconds
+                        ("#0SSim console, round N\n;", shown by Plexato's
+                        console page); 0: none.
+  --bad S               An invalid frame ("#9x9FN;", a letter in the
+                        channel) every S seconds, listed without its mark
+                        by Plexato's terminal page; 0: none.
   Defaults: --wave 1:sine:period=10:amp=10  --wave 2:ramp:period=20:amp=50:offset=50
             --wave 3:square:period=4:amp=0.5:offset=0.5
             --wave 4:walk:period=30:amp=100  --text 30:Sim {n}
+            --console 1  --bad 5
+            (--console and --bad alone keep the default signals.)
 
 Options:
   --rate HZ             Rounds per second (default 10; up to 1000000).
@@ -238,6 +247,19 @@ void AddDefaultSignals(TSimConfig& config)
     add(3, TWaveKind::Square, 4.0, 0.5, 0.5);
     add(4, TWaveKind::Walk, 30.0, 100.0, 0.0);
     config.Texts.push_back({30, "Sim {n}"});
+    if (config.ConsoleEvery < 0.0)
+        config.ConsoleEvery = 1.0;
+    if (config.BadEvery < 0.0)
+        config.BadEvery = 5.0;
+}
+
+// Every round whose number is a multiple of `seconds` worth of rounds.
+bool DueEvery(double seconds, double rate, int64_t round)
+{
+    if (seconds <= 0.0)
+        return false;
+    const auto every = std::max<int64_t>(1, std::llround(seconds * rate));
+    return round % every == 0;
 }
 
 } // namespace
@@ -319,6 +341,12 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
                 return false;
             }
             config.Duration = number;
+        } else if (a == "--console" || a == "--bad") {
+            if (!ParseNumber(value(), number) || number < 0.0) {
+                error = a + " needs a number of seconds, 0 or more";
+                return false;
+            }
+            (a == "--console" ? config.ConsoleEvery : config.BadEvery) = number;
         } else if (a == "--seed") {
             if (!ParseIntText(value(), integer)) {
                 error = "--seed needs a number";
@@ -345,6 +373,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
         }
     if (config.Waves.empty() && config.Texts.empty())
         AddDefaultSignals(config);
+    config.ConsoleEvery = std::max(0.0, config.ConsoleEvery);
+    config.BadEvery = std::max(0.0, config.BadEvery);
     for (size_t i = 0; i < config.Waves.size(); ++i)
         config.Waves[i].Seed(config.Seed + static_cast<uint32_t>(i));
     return true;
@@ -366,5 +396,10 @@ std::vector<std::string> RoundFrames(TSimConfig& config, int64_t round)
             text.replace(at, 3, n);
         frames.push_back(ComposeFrame(s.Channel, 'S', text));
     }
+    // "\n" (backslash, n) ends the console line on Plexato's side.
+    if (DueEvery(config.ConsoleEvery, config.Rate, round))
+        frames.push_back(ComposeFrame(0, 'S', "Sim console, round " + n + "\\n"));
+    if (DueEvery(config.BadEvery, config.Rate, round))
+        frames.push_back("#9x9F" + n + ";");
     return frames;
 }

@@ -63,6 +63,11 @@ struct TSimConfig
     int Baud = 115200;
     std::vector<TWave> Waves;
     std::vector<TTextSource> Texts;
+    // Seconds between a console line on channel 0 and between invalid
+    // frames; 0: none. Below 0: not given, which means 1 and 5 with the
+    // default signals and none otherwise.
+    double ConsoleEvery = -1.0;
+    double BadEvery = -1.0;
     double Rate = 10.0;    // rounds per second
     int64_t Count = 0;     // rounds to send, 0 = no limit
     double Duration = 0.0; // seconds, 0 = no limit
@@ -78,7 +83,8 @@ struct TSimConfig
 bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool& help,
                   std::string& error);
 
-// The frames of round n, in the order waves then texts.
+// The frames of round n, in the order waves, texts, console line, invalid
+// frame.
 std::vector<std::string> RoundFrames(TSimConfig& config, int64_t round);
 
 extern const char* const SimHelpText;

@@ -1,0 +1,395 @@
+#include "uCons.h"
+
+#include "persistence/uFileHandling.h"
+#include "persistence/uFileLoader.h"
+#include "uStateMark.h"
+#include "uikit/uLangStrings.h"
+
+#include <QAbstractButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+constexpr QRgb ConsoleTextColor = 0xFFFFFFEC;
+constexpr QRgb ConsoleBackColor = 0xFF474747;
+constexpr QRgb ConsoleFrameColor = 0xFF808080;
+constexpr int ConsoleFrame = 4;
+
+// A raw line end that stays inside a piece (one before a later "\n") is
+// shown as its control picture: the text window would otherwise start a line
+// of its own that the line limit does not count.
+QString PieceText(std::string_view piece)
+{
+    QString text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+    text.replace(QLatin1Char('\r'), QChar(0x240D));
+    text.replace(QLatin1Char('\n'), QChar(0x240A));
+    return text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Window
+
+TConsoleSheet::TConsoleSheet(QWidget* owner) : QWidget(owner)
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(ConsoleFrameColor));
+    setPalette(pal);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo1->setUndoRedoEnabled(false);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(17);
+    Memo1->setFont(font);
+    SetTextColor(QColor::fromRgb(ConsoleTextColor));
+    SetBackColor(QColor::fromRgb(ConsoleBackColor));
+    ClearDisplay();
+}
+
+QColor TConsoleSheet::TextColor() const
+{
+    return Memo1->palette().color(QPalette::Text);
+}
+
+QColor TConsoleSheet::BackColor() const
+{
+    return Memo1->palette().color(QPalette::Base);
+}
+
+void TConsoleSheet::SetTextColor(const QColor& color)
+{
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Text, color);
+    Memo1->setPalette(pal);
+}
+
+void TConsoleSheet::SetBackColor(const QColor& color)
+{
+    QPalette pal = Memo1->palette();
+    pal.setColor(QPalette::Base, color);
+    Memo1->setPalette(pal);
+}
+
+void TConsoleSheet::ShowText(const QString& piece)
+{
+    if (InBatch) {
+        BatchCursor.insertText(piece);
+        return;
+    }
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(piece);
+}
+
+void TConsoleSheet::LineBreak()
+{
+    if (InBatch) {
+        BatchCursor.insertBlock();
+        return;
+    }
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    TrimLines();
+    ScrollToEnd();
+}
+
+void TConsoleSheet::BeginBatch()
+{
+    if (InBatch)
+        return;
+    BatchCursor = QTextCursor(Memo1->document());
+    BatchCursor.movePosition(QTextCursor::End);
+    BatchCursor.beginEditBlock();
+    InBatch = true;
+}
+
+void TConsoleSheet::EndBatch()
+{
+    if (!InBatch)
+        return;
+    InBatch = false;
+    TrimLines();
+    BatchCursor.endEditBlock();
+    BatchCursor = QTextCursor();
+    ScrollToEnd();
+}
+
+void TConsoleSheet::TrimLines()
+{
+    QTextDocument* doc = Memo1->document();
+    const int excess = doc->blockCount() - MaxLines;
+    if (excess <= 0)
+        return;
+    QTextCursor first(doc);
+    first.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
+    first.removeSelectedText();
+}
+
+void TConsoleSheet::ClearDisplay()
+{
+    Memo1->setPlainText(QStringLiteral(" "));
+}
+
+void TConsoleSheet::ScrollToEnd()
+{
+    // The scroll bar limits the position to its last line.
+    Memo1->verticalScrollBar()->setValue(10000);
+    Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+void TConsoleSheet::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Memo1->setGeometry(rect().adjusted(ConsoleFrame, ConsoleFrame, -ConsoleFrame, -ConsoleFrame));
+}
+
+// ---------------------------------------------------------------------------
+// Console
+
+TCons::TCons(TConsoleSheet& sheet) : Sheet(sheet)
+{
+    ProjectDir = [] {
+        return QString::fromStdString(TFileLoad::Main().ProjectDir);
+    };
+    Now = [] {
+        return QDateTime::currentDateTime();
+    };
+}
+
+TCons::~TCons()
+{
+    CloseLog();
+}
+
+void TCons::AttachControls(QAbstractButton* activeBox, QAbstractButton* recordBox,
+                           TStateMark* consoleMark, TStateMark* recordMark)
+{
+    ActiveBox = activeBox;
+    RecordBox = recordBox;
+    ConsoleMark = consoleMark;
+    RecordMark = recordMark;
+    if (ActiveBox) {
+        ActiveBox->setChecked(Active());
+        connect(ActiveBox, &QAbstractButton::toggled, this, &TCons::SetActive);
+    }
+    if (RecordBox) {
+        RecordBox->setChecked(Recording());
+        connect(RecordBox, &QAbstractButton::toggled, this, &TCons::SetRecording);
+    }
+    UpdateMarks();
+}
+
+bool TCons::AcceptText(std::string_view text)
+{
+    if (!Active() && !Recording())
+        return false;
+    Texts.Append(text);
+    return true;
+}
+
+void TCons::SetActive(bool on)
+{
+    FActive.store(on);
+    UpdateMarks();
+}
+
+void TCons::SetRecording(bool on)
+{
+    // Texts taken while recording was on still go to the file.
+    if (!on && FileOpen())
+        CloseLog();
+    FRecording.store(on);
+    if (on && Connected)
+        OpenLog();
+    if (!on)
+        FLogError.clear();
+    UpdateMarks();
+}
+
+void TCons::SetFileName(const QString& name)
+{
+    if (FileOpen())
+        return;
+    FFileName = RelativeName(name, ProjectDir());
+    WrittenBefore = false;
+}
+
+QString TCons::LogPath() const
+{
+    if (FFileName.isEmpty())
+        return ProjectDir() + QStringLiteral("record.dat");
+    return AbsoluteName(FFileName, ProjectDir());
+}
+
+void TCons::Drain()
+{
+    if (Texts.Swap()) {
+        if (Active())
+            Sheet.BeginBatch();
+        std::string text;
+        while (Texts.ReadNext(text))
+            ProcessText(text);
+        Sheet.EndBatch();
+    }
+    FlushLog();
+}
+
+void TCons::ProcessText(std::string_view text)
+{
+    if (text.empty() || (text[0] != 'S' && text[0] != 'F' && text[0] != 's' && text[0] != 'f'))
+        return;
+    size_t pos = 1;
+    while (pos < text.size()) {
+        // The escape is looked for first, so a raw line end before a later
+        // "\n" stays part of the text.
+        const size_t escape = text.find("\\n", pos);
+        if (escape != std::string_view::npos) {
+            ShowPiece(text.substr(pos, escape - pos));
+            LineBreak();
+            pos = escape + 2;
+            continue;
+        }
+        const size_t raw = text.find_first_of("\r\n", pos);
+        if (raw != std::string_view::npos) {
+            ShowPiece(text.substr(pos, raw - pos));
+            LineBreak();
+            pos = raw + 1;
+            continue;
+        }
+        ShowPiece(text.substr(pos));
+        break;
+    }
+}
+
+void TCons::ShowPiece(std::string_view piece)
+{
+    if (piece.empty())
+        return;
+    if (Recording())
+        WriteLog(piece);
+    if (Active())
+        Sheet.ShowText(PieceText(piece));
+}
+
+void TCons::LineBreak()
+{
+    if (Recording())
+        WriteLog("\n");
+    if (Active())
+        Sheet.LineBreak();
+}
+
+void TCons::ClearDisplay()
+{
+    Sheet.ClearDisplay();
+}
+
+void TCons::OnConnect()
+{
+    Connected = true;
+    if (Recording())
+        OpenLog();
+    UpdateMarks();
+}
+
+void TCons::OnDisconnect()
+{
+    Connected = false;
+    // What arrived up to the disconnect is still shown and written.
+    if (Active() || Recording())
+        Drain();
+    CloseLog();
+    UpdateMarks();
+}
+
+void TCons::OpenLog()
+{
+    if (FileOpen())
+        return;
+    FLogError.clear();
+    Log.setFileName(LogPath());
+    const QIODevice::OpenMode mode = WrittenBefore ? QIODevice::WriteOnly | QIODevice::Append
+                                                   : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!Log.open(mode)) {
+        LogFailed(Log.errorString());
+        return;
+    }
+    const QDateTime now = Now();
+    const QString header = QStringLiteral("--- ") + now.toString(QStringLiteral("d-M-yy")) +
+                           QLatin1Char(' ') + now.toString(QStringLiteral("hh:mm.ss")) +
+                           QStringLiteral(" ---\n");
+    if (WrittenBefore)
+        WriteLog("\n");
+    WriteLog(header.toStdString());
+    FlushLog();
+    if (FileOpen())
+        WrittenBefore = true;
+}
+
+void TCons::CloseLog()
+{
+    if (!FileOpen())
+        return;
+    // Texts still buffered belong to this recording.
+    Drain();
+    if (FileOpen())
+        Log.close();
+    LogDirty = false;
+}
+
+void TCons::WriteLog(std::string_view bytes)
+{
+    if (!FileOpen())
+        return;
+    if (Log.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+        static_cast<qint64>(bytes.size())) {
+        LogFailed(Log.errorString());
+        return;
+    }
+    LogDirty = true;
+}
+
+void TCons::FlushLog()
+{
+    if (!FileOpen() || !LogDirty)
+        return;
+    LogDirty = false;
+    if (!Log.flush())
+        LogFailed(Log.errorString());
+}
+
+void TCons::LogFailed(const QString& reason)
+{
+    // What was flushed before stays in the file; the rest of this recording
+    // is not written. The next connect tries again.
+    FLogError = LogPath() + QStringLiteral(": ") + reason;
+    if (Log.isOpen())
+        Log.close();
+    LogDirty = false;
+    UpdateMarks();
+}
+
+void TCons::UpdateMarks()
+{
+    if (ConsoleMark)
+        ConsoleMark->SetOutline(MarkColorFor(Active(), Connected));
+    if (!RecordMark)
+        return;
+    if (Recording() && !FLogError.isEmpty()) {
+        RecordMark->SetOutline(MarkFailedColor);
+        RecordMark->setToolTip(
+            PXText("ucons.slogfailed", "Aufzeichnung fehlgeschlagen: ", "Recording failed: ") +
+            FLogError);
+        return;
+    }
+    RecordMark->SetOutline(MarkColorFor(Recording(), Connected));
+    RecordMark->setToolTip(Recording() ? LogPath() : QString());
+}

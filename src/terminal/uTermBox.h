@@ -1,0 +1,93 @@
+#pragma once
+
+// The terminal's character display: received bytes as a grid of fixed cells,
+// each with the character (or a picture of a control character) and its
+// two-digit hexadecimal code above it. Lines wrap at the width; there are no
+// line-break characters, so every line but the last is full and the first
+// cell of any line follows from the line number alone. The cells live in a
+// deque, which gives that cell directly and drops whole lines at the front.
+
+#include <QScrollBar>
+#include <QWidget>
+
+#include <cstdint>
+#include <deque>
+
+struct TTermChar
+{
+    std::uint8_t Code = 0;
+    char16_t Symbol = 0; // shown instead of the byte on symbol cells
+    bool IsSymbol = false;
+};
+
+class TTermBox;
+
+// The custom-drawn part of the box, left of its scroll bar.
+class TTermArea : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TTermArea(TTermBox& box);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TTermBox& Box;
+};
+
+class TTermBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int CellWidth = 14;
+    static constexpr int LineHeight = 30;
+    static constexpr int MaxLines = 200;
+    static constexpr int MaxChars = 35000;
+
+    explicit TTermBox(QWidget* owner = nullptr);
+
+    void AddChar(std::uint8_t code);
+    void AddSymbol(std::uint8_t code, char16_t symbol);
+    void Clear();
+
+    int CharCount() const { return static_cast<int>(Cells.size()); }
+    int LineCount() const { return Lines; }
+    // Pixel position after the last cell of the last line.
+    int NextX() const { return NextPos; }
+    int CellsPerLine() const;
+    const TTermChar& Cell(int index) const { return Cells[static_cast<size_t>(index)]; }
+    // Number of the top line shown, from 1.
+    int TopLine() const { return ScrollBar->value(); }
+    QScrollBar* VerticalScrollBar() const { return ScrollBar; }
+    TTermArea* PaintArea() const { return Area; }
+    // Lines that fit into the paint area completely.
+    int VisibleLines() const;
+
+    // Draws the visible lines into `painter` over a paint area of `size`.
+    void Render(QPainter& painter, QSize size);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Append(const TTermChar& cell);
+    void RemoveFirstLine();
+    void Recount();
+    // Range and enabled state of the scroll bar; the position stays unless
+    // the range shrinks below it.
+    void UpdateScrollBar();
+    // One repaint request per batch of cells rather than one per cell.
+    void RequestPaint();
+    friend class TTermArea;
+
+    std::deque<TTermChar> Cells;
+    int Lines = 1;
+    int NextPos = 0;
+    int LastWidth = -1;
+    bool PaintRequested = false;
+    QScrollBar* ScrollBar;
+    TTermArea* Area;
+};
