@@ -518,34 +518,30 @@ void TMainForm::ShowRunWindow(bool visible)
         run->setVisible(visible);
 }
 
+// The port, terminal and console pages each fill the work area when shown.
+void TMainForm::ShowPageWindow(QWidget* window, bool visible)
+{
+    if (!window)
+        return;
+    window->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
+    window->setVisible(visible);
+    if (visible)
+        window->raise();
+}
+
 void TMainForm::ShowPortWindow(bool visible)
 {
-    if (!InterfaceSheet)
-        return;
-    InterfaceSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
-    InterfaceSheet->setVisible(visible);
-    if (visible)
-        InterfaceSheet->raise();
+    ShowPageWindow(InterfaceSheet, visible);
 }
 
 void TMainForm::ShowTerminalWindow(bool visible)
 {
-    if (!TerminalSheet)
-        return;
-    TerminalSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
-    TerminalSheet->setVisible(visible);
-    if (visible)
-        TerminalSheet->raise();
+    ShowPageWindow(TerminalSheet, visible);
 }
 
 void TMainForm::ShowConsoleWindow(bool visible)
 {
-    if (!ConsoleSheet)
-        return;
-    ConsoleSheet->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
-    ConsoleSheet->setVisible(visible);
-    if (visible)
-        ConsoleSheet->raise();
+    ShowPageWindow(ConsoleSheet, visible);
 }
 
 void TMainForm::RunLook()

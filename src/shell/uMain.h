@@ -242,6 +242,7 @@ private:
     void ShowPortWindow(bool visible);
     void ShowTerminalWindow(bool visible);
     void ShowConsoleWindow(bool visible);
+    void ShowPageWindow(QWidget* window, bool visible);
     void RunLook();
     void EditLook();
     void SetRunVisibility(bool visible);
