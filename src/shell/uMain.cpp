@@ -19,6 +19,7 @@
 #include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
+#include "sheets/uTabLeiste.h"
 #include "uCmdArgs.h"
 #include "uStatusMark.h"
 #include "uikit/IconButton.h"
@@ -161,6 +162,7 @@ void TMainForm::CreateRunWindow()
     InitEditMode(FPropertyPanel.get());
     auto* run = new TRunSheet(PanelWork);
     ConnectEditMode(*run);
+    InstallSheetTabs(*run);
     run->setFont(font());
     run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     run->show();
@@ -537,9 +539,11 @@ void TMainForm::RefreshPortStatus()
     // window, which is not part of the program yet.
 }
 
-void TMainForm::SheetTabsEditMode(bool)
+void TMainForm::SheetTabsEditMode(bool on)
 {
-    // The sheet tab bar is not part of the program yet.
+    if (TRunSheet* run = TRunSheet::Instance())
+        if (auto* tabs = dynamic_cast<TTabLeiste*>(run->TabBar()))
+            tabs->SetEditFlag(on);
 }
 
 void TMainForm::ScrollConsoleToEnd()

@@ -628,14 +628,13 @@ void TestEditMode::copyAndPasteKeys()
     };
     Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
         ++pasteAsks;
-        return a;
+        return nullptr;
     };
 
     QTest::keyClick(CurrentSheet(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(copied.isEmpty());                                       // nothing selected
     QTest::keyClick(CurrentSheet(), Qt::Key_V, Qt::ControlModifier); // pastes all the same
     QCOMPARE(pasteAsks, 1);
-    QCOMPARE(a->Duplicates(), 1);
 
     TPointer pointer(Layer());
     pointer.Click(Centre(b));

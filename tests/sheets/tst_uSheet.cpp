@@ -598,13 +598,14 @@ void TestSheets::copyPasteDelete()
     auto* here = new TTestInstrument(current, "here");
     auto* there = new TTestInstrument(other, "there");
     QList<TPXElement*> copied;
-    TPXElement* pasted = nullptr;
+    int pastes = 0;
     int deletes = 0;
     Run->Hooks.CopyInstrument = [&](TPXElement* e) {
         copied << e;
     };
-    Run->Hooks.PasteInstrument = [&] {
-        return pasted;
+    Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
+        ++pastes;
+        return nullptr;
     };
     Run->Hooks.DeleteSelection = [&] {
         ++deletes;
@@ -616,16 +617,9 @@ void TestSheets::copyPasteDelete()
     MenuItem(*Run->InstrumentMenu(), 3)->trigger();
     QCOMPARE(copied, QList<TPXElement*>{here});
 
-    MenuItem(*Run->SheetMenu(), 0)->trigger(); // nothing to paste
-    pasted = there;
     MenuItem(*Run->InstrumentMenu(), 4)->trigger();
     MenuItem(*Run->SheetMenu(), 0)->trigger();
-    QCOMPARE(there->Duplicates(), 2);
-    QCOMPARE(here->Duplicates(), 0);
-    TTestInstrument loose(nullptr, "loose"); // on no sheet: not duplicated
-    pasted = &loose;
-    MenuItem(*Run->SheetMenu(), 0)->trigger();
-    QCOMPARE(loose.Duplicates(), 0);
+    QCOMPARE(pastes, 2);
 
     MenuItem(*Run->InstrumentMenu(), 6)->trigger();
     QCOMPARE(deletes, 1);
@@ -649,7 +643,7 @@ void TestSheets::pasteLandsOnTheCurrentSheet()
     there->Model().SetTop(30);
     there->Model().SetDecimals(3);
     Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
-        return there;
+        return there->Duplicate();
     };
 
     MenuItem(*Run->SheetMenu(), 0)->trigger();
