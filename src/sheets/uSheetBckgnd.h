@@ -56,3 +56,10 @@ private:
     int32_t FScaledWidth = 0;
     int32_t FScaledHeight = 0;
 };
+
+class TPropertyEditor;
+
+// The background listing of the current sheet ("Hintergrund" on the Edit
+// page): colours, picture mode, size and file of that sheet. Built on the
+// panel the first time it is asked for.
+void ShowSheetBackground(TPropertyEditor& editor);

@@ -31,6 +31,7 @@ class TInterfaceSheet;
 class TRibbonButton;
 class TStatusMark;
 class TTabBar;
+class TChannelTable;
 class TTerminal;
 class TFileHandling;
 class TPropertyEditor;
@@ -260,6 +261,7 @@ private:
     void SetAliveMark(bool visible, TColor color);
 
     std::unique_ptr<TPropertyEditor> FPropertyPanel;
+    std::unique_ptr<TChannelTable> FChannelList;
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<TFileHandling> FFileHandling;
     std::unique_ptr<TCmdArgsResult> FCmdResult;
