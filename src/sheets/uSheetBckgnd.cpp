@@ -218,8 +218,8 @@ void ShowSheetBackground(TPropertyEditor& editor)
     TSheet* sheet = CurrentSheet();
     if (!sheet)
         return;
-    if (!editor.KindListing(BackgroundListingKind))
-        BuildBackgroundListing(editor);
+    // Built anew in place each time, so it speaks the current language.
+    BuildBackgroundListing(editor);
     if (TEEListing* listing = editor.KindListing(BackgroundListingKind)) {
         editor.ShowListing(listing, sheet);
         UpdateSizeRow(*sheet);

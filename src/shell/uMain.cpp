@@ -296,6 +296,9 @@ void TMainForm::SetLanguage(const QString& code)
         InterfaceSheet->LangUpdate();
     if (FChannelList)
         FChannelList->LanguageChanged();
+    if (TRunSheet* run = TRunSheet::Instance())
+        if (auto* tabs = dynamic_cast<TTabLeiste*>(run->TabBar()))
+            tabs->LanguageChanged();
     FFileHandling->LanguageChanged();
     if (FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)
         FFileHandling->UpdateTitle(false);

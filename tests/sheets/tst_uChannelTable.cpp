@@ -204,12 +204,13 @@ void TestChannelTable::clickSelectsTheUsers()
 
     // The slider output of the gauge is an attached part: its host is
     // selected, once.
-    if (TChannelSet* seven = List->Entry(2, 7)) {
-        QTest::mouseClick(seven, Qt::LeftButton);
-        QCOMPARE(SelectedNames(), QStringList{"gauge"});
-        QCOMPARE(five->Color(), ChannelEntryColor);
-        QCOMPARE(seven->Color(), ChannelSelColor);
-    }
+    TChannelSet* seven = List->Entry(2, 7);
+    QVERIFY(seven);
+    QVERIFY(!List->Entry(1, 7));
+    QTest::mouseClick(seven, Qt::LeftButton);
+    QCOMPARE(SelectedNames(), QStringList{"gauge"});
+    QCOMPARE(five->Color(), ChannelEntryColor);
+    QCOMPARE(seven->Color(), ChannelSelColor);
     // A click on an instrument's picture hides the list.
     QTest::mouseClick(dynamic_cast<TEditComp*>(ViewOf(&gauge->Model())->EditFrame.get()),
                       Qt::LeftButton, {}, QPoint(5, 5));

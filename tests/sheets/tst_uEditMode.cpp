@@ -31,18 +31,11 @@ namespace {
 // The file set of the test kind, registered once on the program's loader.
 TFLSetOf<TPXModel>* BoxSet = nullptr;
 
-// The model of the smallest kind; it counts the pastes it was asked to
-// finish instead of making copies.
+// The model of the smallest kind.
 class TBoxModel : public TPXModel
 {
 public:
     TBoxModel() { ClassTag = "PXTestBox"; }
-    TPXModel* Duplicate() override
-    {
-        ++Duplicates;
-        return nullptr;
-    }
-    int Duplicates = 0;
 };
 
 // The smallest instrument kind: a filled panel with a thin frame and its name
@@ -80,7 +73,6 @@ public:
         if (Label)
             Label->setText(Name());
     }
-    int Duplicates() const { return static_cast<TBoxModel&>(Model()).Duplicates; }
 
     TEEListing* Listing;
     QLabel* Label = nullptr;

@@ -21,36 +21,25 @@
 
 namespace {
 
-// A model that counts the pastes it was asked to finish instead of making
-// copies, so that a test sees which instrument the run window asked.
-class TPasteCountingModel : public TPXModel
+// A small instrument model of 50 x 30.
+class TTestModel : public TPXModel
 {
 public:
-    TPasteCountingModel()
+    TTestModel()
     {
         SetWidth(50);
         SetHeight(30);
     }
-    TPXModel* Duplicate() override
-    {
-        ++Duplicates;
-        return nullptr;
-    }
-    int Duplicates = 0;
 };
 
 class TTestInstrument : public TPXElement
 {
 public:
     explicit TTestInstrument(TSheet* sheet, const QString& name = {})
-        : TPXElement(sheet, std::make_unique<TPasteCountingModel>())
+        : TPXElement(sheet, std::make_unique<TTestModel>())
     {
         TPXElement::Model().SetName(name);
         Start();
-    }
-    int Duplicates() const
-    {
-        return static_cast<TPasteCountingModel&>(TPXElement::Model()).Duplicates;
     }
 };
 
