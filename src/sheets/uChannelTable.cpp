@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -161,7 +162,10 @@ TChannelTable::TChannelTable(QWidget* area) : FArea(area)
     FScroll = new QScrollArea(area);
     FScroll->setFrameShape(QFrame::NoFrame);
     FScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    FScroll->setGeometry(area->rect());
+    // The list fills the area however the main window sizes it.
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FScroll);
     FBox = new TChPanel(nullptr);
     static_cast<TChPanel*>(FBox)->SetColor(BoxColor);
     FScroll->setWidget(FBox); // the scroll area owns it
@@ -209,7 +213,6 @@ void TChannelTable::Show()
     FRejects->move(10, end + 6);
     FBox->resize(ChannelEntryWidth, end + 30);
     FSamples.assign(size_t(ChannelCount), TSample{});
-    FScroll->setGeometry(FArea->rect());
     FArea->show();
     FArea->raise();
     Tick(-1);
