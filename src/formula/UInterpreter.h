@@ -29,8 +29,8 @@ class TTerminal;
 class TUPNStack
 {
 public:
-    TUPNStack(double* slots, int32_t capacity)
-        : Base(slots), Top(slots), Limit(slots + (capacity < 0 ? 0 : capacity))
+    TUPNStack(double* storage, int32_t capacity)
+        : Base(storage), Top(storage), Limit(storage + (capacity < 0 ? 0 : capacity))
     {
     }
     TUPNStack(const TUPNStack&) = delete;

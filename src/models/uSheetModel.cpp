@@ -137,14 +137,18 @@ void TSheetModel::SetPicMode(int32_t mode)
 
 void TSheetModel::SetPicWidth(int32_t width)
 {
-    if (width <= MaxBoundsValue)
-        FPicWidth = width;
+    if (width > MaxBoundsValue)
+        return;
+    FPicWidth = width;
+    Changed();
 }
 
 void TSheetModel::SetPicHeight(int32_t height)
 {
-    if (height <= MaxBoundsValue)
-        FPicHeight = height;
+    if (height > MaxBoundsValue)
+        return;
+    FPicHeight = height;
+    Changed();
 }
 
 void TSheetModel::ResetBackground()

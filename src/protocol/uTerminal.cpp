@@ -115,6 +115,17 @@ bool TTerminal::Notify(TKanal& kanal, int channel, bool text)
     return handled;
 }
 
+namespace {
+
+// One more, from the one thread that holds the table lock: no read-modify-write
+// instruction is needed, and readers on other threads see whole values.
+template <class T> void Count(std::atomic<T>& counter)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+} // namespace
+
 bool TTerminal::DecodeFrame(std::string_view frame, const TFrameSource* source, bool isActive)
 {
     std::lock_guard guard(TableLock);
@@ -124,17 +135,21 @@ bool TTerminal::DecodeFrame(std::string_view frame, const TFrameSource* source, 
     const TFrameCheck check = CheckFrame(frame, source ? &filter : nullptr);
     switch (check.Kind) {
     case TFrameKind::Rejected:
+        if (source)
+            Count(source->Rejected);
         return false;
     case TFrameKind::Console:
         return Hooks.ConsoleText ? Hooks.ConsoleText(check.Value) : false;
     case TFrameKind::Number: {
         TKanal& kanal = Channels[Index(check.Channel)];
         kanal.Value.store(check.Number, std::memory_order_relaxed);
+        Count(kanal.Frames);
         return isActive && Notify(kanal, check.Channel, false);
     }
     case TFrameKind::String: {
         TKanal& kanal = Channels[Index(check.Channel)];
         kanal.Text.assign(check.Value);
+        Count(kanal.Frames);
         return isActive && Notify(kanal, check.Channel, true);
     }
     }

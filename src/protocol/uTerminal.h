@@ -38,6 +38,15 @@ class TFrameSource
 public:
     virtual ~TFrameSource() = default;
     virtual TChannelFilter Filter() const = 0;
+
+    // Frames from this source that the table rejected (malformed, or blocked
+    // by the filter). Counted by the decoding thread under the table lock;
+    // read by the channel list on the user-interface thread.
+    uint64_t RejectedFrames() const { return Rejected.load(std::memory_order_relaxed); }
+
+private:
+    friend class TTerminal;
+    mutable std::atomic<uint64_t> Rejected{0};
 };
 
 // The list of ports as the table drives it through a connection. The ports
@@ -144,6 +153,12 @@ struct alignas(64) TKanal
     // Notified on every new value, in list order; no repeats.
     TPtrList<TReceiver> Triggerlist;
     bool HasReceivers = false;
+    // Frames stored on the channel so far (numbers and texts), modulo 2^32;
+    // readers take differences. Only the lock holder writes it, so a plain
+    // load and store count it, with no locked instruction on the decoding
+    // path. It fills the rest of the first cache line; the channel list
+    // reads it.
+    std::atomic<uint32_t> Frames{0};
     // Last string received; guarded by the table lock (TTerminal::ChannelText
     // gives a copy to other threads).
     std::string Text;

@@ -217,8 +217,8 @@ bool TEditPanel::eventFilter(QObject* watched, QEvent* event)
 void TEditPanel::PaintBackground(QPainter& p) const
 {
     p.fillRect(rect(), ToQColor(FSheet ? FSheet->Model().EditColor() : DefaultSheetEditColor));
-    if (FSheet && EditModeHooks().DrawBackgroundPicture)
-        EditModeHooks().DrawBackgroundPicture(p, *FSheet);
+    if (FSheet)
+        FSheet->Background().PaintPicture(p, rect());
 }
 
 // The layer is see-through: the sheet paints the edit background below the

@@ -102,8 +102,6 @@ struct TEditModeHooks
 {
     // The channel list window (its Hide).
     std::function<void()> HideChannelList;
-    // Draws the sheet's background picture onto its edit layer.
-    std::function<void(QPainter&, TSheet&)> DrawBackgroundPicture;
 };
 TEditModeHooks& EditModeHooks();
 

@@ -2,6 +2,7 @@
 
 #include "instruments/uPXControls.h"
 #include "models/uProjectModel.h"
+#include "sheets/uCopyPaste.h"
 #include "sheets/uSheet.h"
 #include "uikit/uColors.h"
 #include "uikit/uLangStrings.h"
@@ -42,6 +43,12 @@ TRunSheet::TRunSheet(QWidget* workArea) : QWidget(workArea)
     FSheetMenu = new QMenu(this);
     FSheetPaste = FSheetMenu->addAction(QString(), this, [this] { Paste(); });
     LanguageChanged();
+    Hooks.CopyInstrument = [](TPXElement* e) {
+        TCopyPaste::Copy(MainProject(), e->Model());
+    };
+    Hooks.PasteInstrument = []() -> TPXElement* {
+        return ViewOf(TCopyPaste::Paste(MainProject()));
+    };
 
     InstallProjectHooks();
     for (const auto& model : MainProject().Sheets())
@@ -239,9 +246,9 @@ void TRunSheet::Paste()
 {
     if (!Hooks.PasteInstrument)
         return;
-    if (TPXElement* pasted = Hooks.PasteInstrument())
-        if (SheetOf(pasted))
-            pasted->Duplicate();
+    TPXElement* pasted = Hooks.PasteInstrument();
+    if (pasted && pasted->EditFrame)
+        pasted->EditFrame->FollowBounds();
 }
 
 void TRunSheet::Delete()

@@ -38,8 +38,9 @@ struct TRunSheetHooks
     // The Save and Open buttons of the main window.
     std::function<void()> SaveProject;
     std::function<void()> OpenProject;
-    // Copy and paste of instruments: copy one, and hand back the instrument
-    // that a paste created (null when nothing was pasted).
+    // Copy and paste of instruments: copy one, and make the paste on the
+    // current sheet, handing back the instrument it created (null when
+    // nothing was pasted). The run window starts with the clipboard's.
     std::function<void(TPXElement*)> CopyInstrument;
     std::function<TPXElement*()> PasteInstrument;
     std::function<void()> DeleteSelection;

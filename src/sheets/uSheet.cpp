@@ -9,8 +9,10 @@
 
 std::function<QWidget*(TSheet&)> TSheet::MakeEditLayer;
 std::function<bool(TSheet&, QPainter&)> TSheet::PaintEditBackground;
+std::function<void(TSheet&)> TSheet::OnChanged;
 
-TSheet::TSheet(QWidget* owner, TSheetModel& model) : QWidget(owner), FModel(&model)
+TSheet::TSheet(QWidget* owner, TSheetModel& model)
+    : QWidget(owner), FModel(&model), FBackground(model)
 {
     hide();
     FModel->SetView(this);
@@ -81,7 +83,12 @@ void TSheet::RaiseEditLayer()
 
 void TSheet::SheetChanged()
 {
+    FBackground.Update();
     update();
+    if (EditLayer)
+        EditLayer->update();
+    if (OnChanged)
+        OnChanged(*this);
 }
 
 void TSheet::paintEvent(QPaintEvent*)
@@ -89,7 +96,7 @@ void TSheet::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (PaintEditBackground && PaintEditBackground(*this, p))
         return;
-    p.fillRect(rect(), ToQColor(FModel->RunColor()));
+    FBackground.Paint(p, rect(), FModel->RunColor());
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "models/uProjectModel.h"
 #include "properties/uPropertyAccess.h"
+#include "sheets/uSheetBckgnd.h"
 
 #include <QPainter>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     QString Caption() const { return FModel->Caption(); }
     void SetCaption(const QString& caption) { FModel->SetCaption(caption); }
     void ResetBackground() { FModel->ResetBackground(); }
+    // The loaded and scaled background picture.
+    TSheetBckgnd& Background() { return FBackground; }
 
     // Deletes every instrument, last first.
     void ClearInstruments();
@@ -56,12 +59,15 @@ public:
     // Edit mode installs this to paint a sheet's background while it is on;
     // it answers false when the sheet shows its run look.
     static std::function<bool(TSheet&, QPainter&)> PaintEditBackground;
+    // The sheet tab bar installs this to follow captions and colours.
+    static std::function<void(TSheet&)> OnChanged;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TSheetModel* FModel;
+    TSheetBckgnd FBackground;
 };
 
 // The sheets' widgets, in tab order.

@@ -16,9 +16,12 @@
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyForm.h"
 #include "protocol/uTerminal.h"
+#include "sheets/uChannelTable.h"
 #include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
+#include "sheets/uSheetBckgnd.h"
+#include "sheets/uTabLeiste.h"
 #include "terminal/uCons.h"
 #include "terminal/uStateMark.h"
 #include "terminal/uTerm.h"
@@ -42,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTimer>
+#include <chrono>
 
 namespace {
 
@@ -82,6 +86,7 @@ TMainForm::~TMainForm()
     TFileLoad& files = TFileLoad::Main();
     files.OnWriteProject = nullptr;
     files.OnBeforeLoad = nullptr;
+    TSheetBckgnd::ReportFailure = nullptr;
     if (TRunSheet* run = TRunSheet::Instance()) {
         run->Hooks.SaveProject = nullptr;
         run->Hooks.OpenProject = nullptr;
@@ -138,8 +143,8 @@ void TMainForm::StartUp()
     // Commands whose modules are not there yet stay visible but disabled.
     TRunSheet* run = TRunSheet::Instance();
     ButtonDelete->setEnabled(run && run->Hooks.DeleteSelection);
-    ButtonKanalliste->setEnabled(false);
-    ButtonHintergrund->setEnabled(false);
+    ButtonKanalliste->setEnabled(true);
+    ButtonHintergrund->setEnabled(true);
 
     PageTabBar->SetActiveTab(PageEdit);
     if (run && run->Hooks.RefreshEditImages && CurrentSheet())
@@ -173,6 +178,12 @@ void TMainForm::CreateRunWindow()
     InitEditMode(FPropertyPanel.get());
     auto* run = new TRunSheet(PanelWork);
     ConnectEditMode(*run);
+    InstallSheetTabs(*run);
+    // A background picture that cannot be read is told in the status field;
+    // the next change of the connection state writes over it.
+    TSheetBckgnd::ReportFailure = [this](const QString& message) {
+        StatusShape->SetText(message);
+    };
     run->setFont(font());
     run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     run->show();
@@ -204,7 +215,23 @@ void TMainForm::CreatePropertyPanel()
 
 void TMainForm::CreateChannelList()
 {
-    // The channel list window is not part of the program yet.
+    FChannelList = std::make_unique<TChannelTable>(PanelChannelArea);
+    FChannelList->Hooks.Terminal = [this] {
+        return FTerminal.get();
+    };
+    FChannelList->Hooks.PortRejects = [] {
+        std::vector<std::pair<QString, uint64_t>> ports;
+        for (const auto& port : TPXPort::PortList()) {
+            QString name = QString::fromStdString(port->Describe());
+            if (name.isEmpty())
+                name = "Port " + QString::number(ports.size() + 1);
+            ports.emplace_back(name, port->RejectedFrames());
+        }
+        return ports;
+    };
+    EditModeHooks().HideChannelList = [this] {
+        FChannelList->Hide();
+    };
 }
 
 void TMainForm::CreatePortWindow()
@@ -300,6 +327,11 @@ void TMainForm::SetLanguage(const QString& code)
         TerminalSheet->LangUpdate();
     if (FCons)
         FCons->UpdateMarks();
+    if (FChannelList)
+        FChannelList->LanguageChanged();
+    if (TRunSheet* run = TRunSheet::Instance())
+        if (auto* tabs = dynamic_cast<TTabLeiste*>(run->TabBar()))
+            tabs->LanguageChanged();
     FFileHandling->LanguageChanged();
     if (FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)
         FFileHandling->UpdateTitle(false);
@@ -508,8 +540,10 @@ void TMainForm::ClosePropertyPanel()
 
 void TMainForm::ShowChannelList(bool visible)
 {
-    // Only the area exists so far; the channel list window comes later.
-    PanelChannelArea->setVisible(visible && PanelChannelArea->layout() != nullptr);
+    if (visible)
+        FChannelList->Show();
+    else
+        FChannelList->Hide();
 }
 
 void TMainForm::ShowRunWindow(bool visible)
@@ -580,9 +614,11 @@ void TMainForm::RefreshPortStatus()
     // window, which is not part of the program yet.
 }
 
-void TMainForm::SheetTabsEditMode(bool)
+void TMainForm::SheetTabsEditMode(bool on)
 {
-    // The sheet tab bar is not part of the program yet.
+    if (TRunSheet* run = TRunSheet::Instance())
+        if (auto* tabs = dynamic_cast<TTabLeiste*>(run->TabBar()))
+            tabs->SetEditFlag(on);
 }
 
 void TMainForm::ScrollConsoleToEnd()
@@ -630,7 +666,7 @@ void TMainForm::ShowBackgroundCommand()
 {
     ShowChannelList(false);
     ClosePropertyPanel();
-    // The background listing comes with the sheet background module.
+    ShowSheetBackground(*FPropertyPanel);
 }
 
 void TMainForm::DeleteSelection()
@@ -711,6 +747,15 @@ void TMainForm::InstallTerminalHooks()
 {
     TTerminalHooks hooks;
     MainProject().InstallInstrumentHooks(hooks);
+    // The channel list's live figures follow the same tick.
+    hooks.RefreshInstruments = [this, refresh = std::move(hooks.RefreshInstruments)] {
+        if (refresh)
+            refresh();
+        if (FChannelList)
+            FChannelList->Tick(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+    };
     hooks.ConnectionMark = [this](TColor color) {
         SetConnectionMark(color);
     };

@@ -31,6 +31,7 @@ class TInterfaceSheet;
 class TRibbonButton;
 class TStatusMark;
 class TTabBar;
+class TChannelTable;
 class TTerminal;
 class TTerm;
 class TCons;
@@ -274,6 +275,7 @@ private:
     void SetAliveMark(bool visible, TColor color);
 
     std::unique_ptr<TPropertyEditor> FPropertyPanel;
+    std::unique_ptr<TChannelTable> FChannelList;
     std::unique_ptr<TTerminal> FTerminal;
     std::unique_ptr<TTerm> FTerm;
     std::unique_ptr<TCons> FCons;

@@ -200,6 +200,8 @@ private slots:
     void decode();
     void consoleChannel_data();
     void consoleChannel();
+    void countsFramesAndRejects_data();
+    void countsFramesAndRejects();
     void notifiesInListOrderOnce();
     void sendersSkipReceivers();
     void resetChannels();
@@ -287,6 +289,46 @@ void TestTerminal::decode()
     QCOMPARE(r.Texts, textCalls);
     if (numberCalls > 0)
         QCOMPARE(r.Last, value); // the value is stored before the receivers run
+}
+
+void TestTerminal::countsFramesAndRejects_data()
+{
+    // Frames from a port filtering 100..200; counted per channel, rejects
+    // per port.
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<bool>("fromPort");
+    QTest::addColumn<int>("on5");
+    QTest::addColumn<int>("on150");
+    QTest::addColumn<int>("rejected");
+
+    QTest::newRow("numbers and texts")
+        << QStringList{"#5F1;", "#5STest;", "#150F2,5;"} << true << 2 << 1 << 0;
+    QTest::newRow("silent frames count too")
+        << QStringList{"#5F1;", "#5F2;"} << false << 2 << 0 << 0;
+    QTest::newRow("filtered and malformed")
+        << QStringList{"#300F1;", "#150F;", "#5X1;", "5F1;", "#150F1"} << true << 0 << 0 << 5;
+    QTest::newRow("console text is no channel frame")
+        << QStringList{"#0STest;", "#000F1;"} << true << 0 << 0 << 0;
+    QTest::newRow("rejects without a port go nowhere")
+        << QStringList{"#5F;", "#5F3;"} << false << 1 << 0 << 0;
+}
+
+void TestTerminal::countsFramesAndRejects()
+{
+    QFETCH(QStringList, frames);
+    QFETCH(bool, fromPort);
+    QFETCH(int, on5);
+    QFETCH(int, on150);
+    QFETCH(int, rejected);
+
+    TTerminal table;
+    const TFilteredSource port({true, 100, 200});
+    for (const QString& frame : frames)
+        table.DecodeFrame(frame.toStdString(), fromPort ? &port : nullptr, fromPort);
+    QCOMPARE(table.Kanal(5).Frames.load(), uint32_t(on5));
+    QCOMPARE(table.Kanal(150).Frames.load(), uint32_t(on150));
+    QCOMPARE(table.Kanal(0).Frames.load(), uint32_t(0));
+    QCOMPARE(port.RejectedFrames(), uint64_t(rejected));
 }
 
 void TestTerminal::consoleChannel_data()

@@ -31,18 +31,11 @@ namespace {
 // The file set of the test kind, registered once on the program's loader.
 TFLSetOf<TPXModel>* BoxSet = nullptr;
 
-// The model of the smallest kind; it counts the pastes it was asked to
-// finish instead of making copies.
+// The model of the smallest kind.
 class TBoxModel : public TPXModel
 {
 public:
     TBoxModel() { ClassTag = "PXTestBox"; }
-    TPXModel* Duplicate() override
-    {
-        ++Duplicates;
-        return nullptr;
-    }
-    int Duplicates = 0;
 };
 
 // The smallest instrument kind: a filled panel with a thin frame and its name
@@ -80,7 +73,6 @@ public:
         if (Label)
             Label->setText(Name());
     }
-    int Duplicates() const { return static_cast<TBoxModel&>(Model()).Duplicates; }
 
     TEEListing* Listing;
     QLabel* Label = nullptr;
@@ -628,14 +620,13 @@ void TestEditMode::copyAndPasteKeys()
     };
     Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
         ++pasteAsks;
-        return a;
+        return nullptr;
     };
 
     QTest::keyClick(CurrentSheet(), Qt::Key_C, Qt::ControlModifier);
     QVERIFY(copied.isEmpty());                                       // nothing selected
     QTest::keyClick(CurrentSheet(), Qt::Key_V, Qt::ControlModifier); // pastes all the same
     QCOMPARE(pasteAsks, 1);
-    QCOMPARE(a->Duplicates(), 1);
 
     TPointer pointer(Layer());
     pointer.Click(Centre(b));

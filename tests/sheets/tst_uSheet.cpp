@@ -21,36 +21,25 @@
 
 namespace {
 
-// A model that counts the pastes it was asked to finish instead of making
-// copies, so that a test sees which instrument the run window asked.
-class TPasteCountingModel : public TPXModel
+// A small instrument model of 50 x 30.
+class TTestModel : public TPXModel
 {
 public:
-    TPasteCountingModel()
+    TTestModel()
     {
         SetWidth(50);
         SetHeight(30);
     }
-    TPXModel* Duplicate() override
-    {
-        ++Duplicates;
-        return nullptr;
-    }
-    int Duplicates = 0;
 };
 
 class TTestInstrument : public TPXElement
 {
 public:
     explicit TTestInstrument(TSheet* sheet, const QString& name = {})
-        : TPXElement(sheet, std::make_unique<TPasteCountingModel>())
+        : TPXElement(sheet, std::make_unique<TTestModel>())
     {
         TPXElement::Model().SetName(name);
         Start();
-    }
-    int Duplicates() const
-    {
-        return static_cast<TPasteCountingModel&>(TPXElement::Model()).Duplicates;
     }
 };
 
@@ -598,13 +587,14 @@ void TestSheets::copyPasteDelete()
     auto* here = new TTestInstrument(current, "here");
     auto* there = new TTestInstrument(other, "there");
     QList<TPXElement*> copied;
-    TPXElement* pasted = nullptr;
+    int pastes = 0;
     int deletes = 0;
     Run->Hooks.CopyInstrument = [&](TPXElement* e) {
         copied << e;
     };
-    Run->Hooks.PasteInstrument = [&] {
-        return pasted;
+    Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
+        ++pastes;
+        return nullptr;
     };
     Run->Hooks.DeleteSelection = [&] {
         ++deletes;
@@ -616,16 +606,9 @@ void TestSheets::copyPasteDelete()
     MenuItem(*Run->InstrumentMenu(), 3)->trigger();
     QCOMPARE(copied, QList<TPXElement*>{here});
 
-    MenuItem(*Run->SheetMenu(), 0)->trigger(); // nothing to paste
-    pasted = there;
     MenuItem(*Run->InstrumentMenu(), 4)->trigger();
     MenuItem(*Run->SheetMenu(), 0)->trigger();
-    QCOMPARE(there->Duplicates(), 2);
-    QCOMPARE(here->Duplicates(), 0);
-    TTestInstrument loose(nullptr, "loose"); // on no sheet: not duplicated
-    pasted = &loose;
-    MenuItem(*Run->SheetMenu(), 0)->trigger();
-    QCOMPARE(loose.Duplicates(), 0);
+    QCOMPARE(pastes, 2);
 
     MenuItem(*Run->InstrumentMenu(), 6)->trigger();
     QCOMPARE(deletes, 1);
@@ -649,7 +632,7 @@ void TestSheets::pasteLandsOnTheCurrentSheet()
     there->Model().SetTop(30);
     there->Model().SetDecimals(3);
     Run->Hooks.PasteInstrument = [&]() -> TPXElement* {
-        return there;
+        return there->Duplicate();
     };
 
     MenuItem(*Run->SheetMenu(), 0)->trigger();

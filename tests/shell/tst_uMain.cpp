@@ -14,9 +14,11 @@
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
+#include "sheets/uChannelTable.h"
 #include "sheets/uEditMode.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
+#include "sheets/uTabLeiste.h"
 #include "shell/uMain.h"
 #include "shell/uStatusMark.h"
 #include "terminal/uCons.h"
@@ -137,6 +139,7 @@ private slots:
     void addMenuCreatesInstrument();
     void newcomerBuildsAndRunsASheet();
     void languageSwitchRelabelsThePanel();
+    void channelListSheetTabsAndBackground();
     void extrasMenu();
     void closingDisconnects();
     void terminalShowsTheChosenSerialLine();
@@ -619,6 +622,44 @@ void TestMainForm::languageSwitchRelabelsThePanel()
     QCOMPARE(input->Label->text(), QString("Eingang"));
     Form->PropertyPanel().ClosePanel();
     sheet->ClearInstruments();
+}
+
+void TestMainForm::channelListSheetTabsAndBackground()
+{
+    auto* tabs = dynamic_cast<TTabLeiste*>(TRunSheet::Instance()->TabBar());
+    QVERIFY(tabs);
+    QVERIFY(tabs->EditFlag());
+    QVERIFY(tabs->isVisible());
+
+    QVERIFY(Form->ButtonKanalliste->isEnabled());
+    QTest::mouseClick(Form->ButtonKanalliste, Qt::LeftButton);
+    QVERIFY(Form->PanelChannelArea->isVisible());
+    QStringList headings;
+    for (QWidget* w : Form->PanelChannelArea->findChildren<QWidget*>())
+        if (auto* title = dynamic_cast<TChTitel*>(w); title && title->isVisible())
+            headings << title->LblTitel->text();
+    headings.sort();
+    QCOMPARE(headings, (QStringList{"Verwendete Ausgangskanäle", "Verwendete Eingangskanäle"}));
+    ClickTab(PageRun); // every page switch hides it
+    QVERIFY(!Form->PanelChannelArea->isVisible());
+    QVERIFY(!tabs->EditFlag());
+    ClickTab(PageEdit);
+    QVERIFY(tabs->EditFlag());
+
+    QTest::mouseClick(Form->ButtonKanalliste, Qt::LeftButton);
+    QVERIFY(Form->ButtonHintergrund->isEnabled());
+    QTest::mouseClick(Form->ButtonHintergrund, Qt::LeftButton);
+    QVERIFY(!Form->PanelChannelArea->isVisible());
+    QVERIFY(Form->PropertyPanel().PanelShown());
+    QCOMPARE(Form->PropertyPanel().CurrentObject.data(), static_cast<QObject*>(CurrentSheet()));
+
+    // A picture that cannot be read is told in the status field; the sheet
+    // keeps its colour.
+    TSheetModel& sheet = CurrentSheet()->Model();
+    sheet.SetPicFile(QDir::temp().filePath("plexato-no-such-picture.png"));
+    QVERIFY(Form->StatusShape->Text().contains("plexato-no-such-picture.png"));
+    sheet.ResetBackground();
+    Form->PropertyPanel().ClosePanel();
 }
 
 void TestMainForm::extrasMenu()
