@@ -239,8 +239,9 @@ void TChannelTable::Clicked(TChannelSet& entry)
         FSelected->SetColor(ChannelEntryColor);
     FSelected = &entry;
     entry.SetColor(ChannelSelColor);
+    // Selecting is an edit-mode matter; while running, the entry is only marked.
     TTerminal* table = Hooks.Terminal ? Hooks.Terminal() : MainProject().Terminal();
-    if (!table)
+    if (!table || !EditModeActive())
         return;
     const TKanal& kanal = table->Kanal(entry.Channel);
     const TPtrList<TReceiver>& users = entry.Direction == 1 ? kanal.Triggerlist : kanal.Senderlist;

@@ -469,7 +469,7 @@ void TMainForm::PageChanged(int index)
 void TMainForm::EnterRunPage()
 {
     ClosePropertyPanel();
-    ShowChannelList(false);
+    ShowChannelList(CheckBoxRunChannelList && CheckBoxRunChannelList->isChecked());
     ShowPortWindow(false);
     ShowTerminalWindow(false);
     ShowConsoleWindow(false);

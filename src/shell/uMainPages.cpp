@@ -325,8 +325,15 @@ void TMainForm::CreateRunPage(QWidget* page)
     g = &AddGroup(PageRun, &Ribbon->Caption[5]);
     CheckBoxCompileState = new QCheckBox(page);
     CheckBoxCompileState->setChecked(true);
-    g->Columns = {{CheckBoxCompileState}};
+    // The channel list beside the running sheet: the only page that is
+    // connected and can show it, so its live figures can be watched.
+    CheckBoxRunChannelList = new QCheckBox(page);
+    g->Columns = {{CheckBoxCompileState, CheckBoxRunChannelList}};
     connect(CheckBoxCompileState, &QCheckBox::toggled, this, &TMainForm::CompileStateClicked);
+    connect(CheckBoxRunChannelList, &QCheckBox::toggled, this, [this](bool on) {
+        if (ActivePage() == PageRun)
+            ShowChannelList(on);
+    });
 
     g = &AddGroup(PageRun, &Ribbon->Caption[6]);
     ButtonFullWindow = MakeButton(page, "full_window", true);
@@ -543,6 +550,8 @@ void TMainForm::SetRibbonTexts()
         PXText("ulangstrings.sbuttonfullscreen", "Vollbild", "Full screen"));
     CheckBoxCompileState->setText(
         PXText("tmainform.checkboxcompilestate.caption", "Kompilierstatus", "Compile state"));
+    CheckBoxRunChannelList->setText(
+        PXText("tmainform.checkboxrunchannellist.caption", "Kanalliste", "Channel list"));
 
     ButtonDelete->SetCaption(PXText("ulangstrings.sbuttondelete", "Entfernen", "Delete"));
     ButtonInstAD->SetCaption(

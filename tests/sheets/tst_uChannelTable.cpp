@@ -3,6 +3,7 @@
 // the channel (a host once for its attached parts), the rebuild on every
 // showing, and the live figures while connected.
 #include "TestMain.h"
+#include "TestShots.h"
 
 #include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXNumericDisp.h"
@@ -236,7 +237,7 @@ void TestChannelTable::hoverAndSelectionColours()
     QCoreApplication::sendEvent(five, &leave);
     QCOMPARE(five->Color(), ChannelSelColor);
     const QImage shot = Area->grab().toImage();
-    shot.save("/tmp/t15_channellist.png");
+    PlexatoTest::SaveShot(shot, "channellist.png");
     QCOMPARE(QColor(shot.pixel(390, five->y() + 12)), ToQColor(ChannelSelColor));
     QCOMPARE(QColor(shot.pixel(390, six->y() + 12)), ToQColor(ChannelEntryColor));
 }
@@ -299,7 +300,7 @@ void TestChannelTable::liveFiguresWhileConnected()
     QCOMPARE(a->Age->text(), QString("0.0 s"));
     QCOMPARE(a->Age->palette().color(QPalette::WindowText), QColor(Qt::black));
     QCOMPARE(a->Rate->text(), QString("2.5 /s"));
-    Area->grab().save("/tmp/t15_channellist_live.png");
+    PlexatoTest::SaveShot(Area->grab().toImage(), "channellist_live.png");
 }
 
 #include "tst_uChannelTable.moc"

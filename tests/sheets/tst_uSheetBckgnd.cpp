@@ -3,6 +3,7 @@
 // that cannot be read leaves the colour, is reported once and does not stop
 // a project from loading; the background listing's size row follows the mode.
 #include "TestMain.h"
+#include "TestShots.h"
 
 #include "instruments/uPXNumericDisp.h"
 #include "models/uProjectModel.h"
@@ -140,7 +141,7 @@ void TestSheetBckgnd::modes()
     if (h < sheet->height())
         QCOMPARE(shot.pixel(2, h + 2), Rgb(0x0000FF00));
     if (QTest::currentDataTag() == QByteArray("fixHeight"))
-        shot.save("/tmp/t15_background.png");
+        PlexatoTest::SaveShot(shot, "background.png");
 }
 
 void TestSheetBckgnd::cutAtTheSheetEdges()

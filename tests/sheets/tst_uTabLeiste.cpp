@@ -3,6 +3,7 @@
 // "sheet()" formula function from another thread, scrolling a long row, and
 // the look of the tabs.
 #include "TestMain.h"
+#include "TestShots.h"
 
 #include "formula/UInterpreter.h"
 #include "instruments/uPXNumericDisp.h"
@@ -400,7 +401,7 @@ void TestTabLeiste::looks()
     CurrentSheet()->Model().SetEditColor(0x0000C0FF);
     QCOMPARE(Bar->Color(), TColor(0x0000C0FF));
     const QImage image = Bar->grab().toImage();
-    image.save("/tmp/t15_tabbar.png");
+    PlexatoTest::SaveShot(image, "tabbar.png");
     const QPoint activeMiddle = Bar->Tab(1)->geometry().center() + QPoint(0, 5);
     const QPoint inactiveMiddle = Bar->Tab(3)->geometry().center() + QPoint(0, 5);
     QCOMPARE(QColor(image.pixel(activeMiddle - QPoint(30, 0))), ToQColor(0x0000C0FF));

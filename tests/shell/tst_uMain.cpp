@@ -140,6 +140,7 @@ private slots:
     void newcomerBuildsAndRunsASheet();
     void languageSwitchRelabelsThePanel();
     void channelListSheetTabsAndBackground();
+    void channelListBesideRunningSheet();
     void extrasMenu();
     void closingDisconnects();
     void terminalShowsTheChosenSerialLine();
@@ -660,6 +661,29 @@ void TestMainForm::channelListSheetTabsAndBackground()
     QVERIFY(Form->StatusShape->Text().contains("plexato-no-such-picture.png"));
     sheet.ResetBackground();
     Form->PropertyPanel().ClosePanel();
+}
+
+// The run page is the one that stays connected, so the channel list with its
+// live figures can be shown there; the choice holds across page switches.
+void TestMainForm::channelListBesideRunningSheet()
+{
+    ClickTab(PageRun);
+    QVERIFY(!Form->PanelChannelArea->isVisible());
+    QCOMPARE(Form->CheckBoxRunChannelList->text(), QString("Kanalliste"));
+    QTest::mouseClick(Form->CheckBoxRunChannelList, Qt::LeftButton);
+    QVERIFY(Form->CheckBoxRunChannelList->isChecked());
+    QVERIFY(Form->PanelChannelArea->isVisible());
+
+    ClickTab(PageTerminal);
+    QVERIFY(!Form->PanelChannelArea->isVisible());
+    ClickTab(PageRun);
+    QVERIFY(Form->PanelChannelArea->isVisible());
+
+    QTest::mouseClick(Form->CheckBoxRunChannelList, Qt::LeftButton);
+    QVERIFY(!Form->PanelChannelArea->isVisible());
+    ClickTab(PageEdit);
+    ClickTab(PageRun);
+    QVERIFY(!Form->PanelChannelArea->isVisible());
 }
 
 void TestMainForm::extrasMenu()
