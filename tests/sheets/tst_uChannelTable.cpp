@@ -3,7 +3,7 @@
 // the channel (a host once for its attached parts), the rebuild on every
 // showing, and the live figures while connected.
 #include "TestMain.h"
-#include "TestShots.h"
+#include "WidgetTestKit.h"
 
 #include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXNumericDisp.h"

@@ -3,6 +3,7 @@
 // and what does not (name, formula, kind values), where the copy lands, and
 // that any clipboard content that is not a copied instrument pastes nothing.
 #include "TestMain.h"
+#include "WidgetTestKit.h"
 
 #include "instruments/uPXNumericDisp.h"
 #include "models/uElementStream.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using PlexatoTest::ClickMenuItem;
+
 TEditComp* ImageOf(TPXElement* e)
 {
     return dynamic_cast<TEditComp*>(e->EditFrame.get());
@@ -36,18 +39,6 @@ std::vector<TNumericDispModel*> Displays(TSheet* sheet)
         if (auto* d = dynamic_cast<TNumericDispModel*>(e))
             list.push_back(d);
     return list;
-}
-
-// Clicks the menu item with that caption, as the user would.
-void ClickMenuItem(QMenu* menu, const QString& caption)
-{
-    QTRY_VERIFY(menu->isVisible());
-    for (QAction* a : menu->actions())
-        if (a->text() == caption) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            return;
-        }
-    QFAIL(qPrintable("no menu item " + caption));
 }
 
 void SetClipboard(const QString& format, const QByteArray& bytes)

@@ -3,7 +3,7 @@
 // that cannot be read leaves the colour, is reported once and does not stop
 // a project from loading; the background listing's size row follows the mode.
 #include "TestMain.h"
-#include "TestShots.h"
+#include "WidgetTestKit.h"
 
 #include "instruments/uPXNumericDisp.h"
 #include "models/uProjectModel.h"

@@ -3,7 +3,7 @@
 // "sheet()" formula function from another thread, scrolling a long row, and
 // the look of the tabs.
 #include "TestMain.h"
-#include "TestShots.h"
+#include "WidgetTestKit.h"
 
 #include "formula/UInterpreter.h"
 #include "instruments/uPXNumericDisp.h"
@@ -25,6 +25,8 @@
 #include <thread>
 
 namespace {
+
+using PlexatoTest::ClickMenuItem;
 
 QStringList Captions()
 {
@@ -54,17 +56,6 @@ QStringList SavedCaptions()
         if (line.startsWith("name "))
             captions << QString::fromUtf8(line.mid(5)).remove('"');
     return captions;
-}
-
-void ClickMenuItem(QMenu* menu, const QString& caption)
-{
-    QTRY_VERIFY(menu->isVisible());
-    for (QAction* a : menu->actions())
-        if (a->text() == caption) {
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-            return;
-        }
-    QFAIL(qPrintable("no menu item " + caption));
 }
 
 // Answers the next message box with that button once it shows.

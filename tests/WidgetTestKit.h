@@ -1,0 +1,31 @@
+#pragma once
+
+// Small helpers the widget tests share.
+
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QtTest>
+
+namespace PlexatoTest {
+// Keeps a picture of what a test looked at, for a person to check, when the
+// environment variable PLEXATO_SHOTS names a folder; otherwise nothing.
+inline void SaveShot(const QImage& image, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PLEXATO_SHOTS");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        image.save(dir + QLatin1Char('/') + name);
+}
+
+// Clicks the menu item with that caption, as the user would.
+inline void ClickMenuItem(QMenu* menu, const QString& caption)
+{
+    QTRY_VERIFY(menu->isVisible());
+    for (QAction* a : menu->actions())
+        if (a->text() == caption) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return;
+        }
+    QFAIL(qPrintable("no menu item " + caption));
+}
+} // namespace PlexatoTest
