@@ -556,7 +556,7 @@ void TMainForm::SetRibbonTexts()
     ButtonDelete->SetCaption(PXText("ulangstrings.sbuttondelete", "Entfernen", "Delete"));
     ButtonInstAD->SetCaption(
         PXText("ulangstrings.sbuttoninstad", "Analog/Digital", "Analog/Digital"));
-    ButtonInstChart->SetCaption(PXText("ulangstrings.sbuttoninstchart", "Diagramme", "Diagramms"));
+    ButtonInstChart->SetCaption(PXText("ulangstrings.sbuttoninstchart", "Diagramme", "Diagrams"));
     ButtonInstText->SetCaption(
         PXText("ulangstrings.sbuttoninsttext", "Textinstrumente", "Text instruments"));
     ButtonInstSwitches->SetCaption(
