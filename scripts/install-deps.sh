@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth
   # fonts: Latin and CJK (Chinese interface)
   fonts-dejavu-core fonts-wqy-microhei
+  # the Debian package and its check (scripts/package-check.sh)
+  dpkg-dev file man-db desktop-file-utils shared-mime-info
 )
 
 missing=()
