@@ -60,13 +60,14 @@ set(CPACK_PACKAGE_VENDOR "Plexato")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${PLEXATO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "watch and drive small devices over serial lines and UDP")
+# One string per line; none may hold a semicolon, the list separator.
 set(CPACK_PACKAGE_DESCRIPTION
     "Plexato builds sheets of instruments (numeric displays, gauges, sliders,\n"
     "bar graphs, LEDs, charts, buttons, text senders, file recorders), binds\n"
     "each to channels of a small text protocol with a formula and shows live\n"
     "values from microcontroller boards, test rigs or other programs. It has a\n"
-    "raw terminal, a console and project files (.plex); its interface speaks\n"
-    "German, English and Chinese.\n"
+    "raw terminal, a console and project files (.plex), and its interface\n"
+    "speaks German, English and Chinese.\n"
     "\n"
     "The package also holds plexato-cli, a headless tool that decodes frames,\n"
     "evaluates formulas and checks project files, and plexato-sim, a device\n"

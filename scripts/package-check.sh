@@ -4,14 +4,14 @@
 # man pages, and that the programs unpacked from it start on the system's Qt
 # and print the project's version. Exits non-zero on the first failure.
 #
-# The build uses the compiler flags of the normal build (scripts/test.sh), so
-# ccache hands back what that build compiled and only linking is left; the
-# package strips the debugging information. PLEXATO_PACKAGE_BUILD_DIR
-# chooses the build folder (default build-package).
+# The package is made from the normal build folder (scripts/test.sh's,
+# PLEXATO_BUILD_DIR, default build), configured as that script configures
+# it: after the tests nothing is left to compile, and the package strips the
+# debugging information of that -O2 build. Run alone, it builds everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-BUILD=${PLEXATO_PACKAGE_BUILD_DIR:-build-package}
+BUILD=${PLEXATO_BUILD_DIR:-build}
 
 fail() {
     echo "package-check: $*" >&2
@@ -24,11 +24,8 @@ version=$(sed -n 's/^project(Plexato VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists
 arch=$(dpkg --print-architecture)
 
 echo "== Package build ($BUILD, version $version)"
-# Objects compiled in another build folder count as hits too.
-export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXATO_WERROR=ON \
-      -DPLEXATO_BUILD_TESTS=OFF -DPLEXATO_BUILD_BENCH=OFF -DPLEXATO_BUILD_FUZZ=OFF \
-      -DPLEXATO_SANITIZE= >/dev/null
+# Options as scripts/test.sh gives them, so its build stays as it is.
+cmake -S . -B "$BUILD" -G Ninja -DPLEXATO_WERROR=ON >/dev/null
 cmake --build "$BUILD"
 deb="$BUILD/plexato_${version}_${arch}.deb"
 rm -f "$deb"
@@ -80,10 +77,10 @@ echo "Depends: $depends"
 echo "Recommends: $recommends"
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6serialport6 \
     libqt6svg6 libqcustomplot libc6 libstdc++6 qt6-qpa-plugins; do
-    grep -Eq "(^|, )${lib}" <<<"$depends" || fail "Depends lacks $lib"
+    [[ ", $depends" == *", $lib"* ]] || fail "Depends lacks $lib"
 done
 for font in fonts-dejavu-core fonts-wqy-microhei; do
-    grep -Eq "(^|, )$font([ ,]|$)" <<<"$recommends" || fail "Recommends lacks $font"
+    [[ ", $recommends," == *", $font,"* ]] || fail "Recommends lacks $font"
 done
 # Every package named must be one this machine has: the build linked
 # against them, so a name that is not installed is a wrong one.
@@ -111,8 +108,12 @@ out=$(run "$bin/plexato" --version)
 [[ "$out" == "Plexato $version" ]] || fail "plexato --version printed '$out'"
 out=$(run "$bin/plexato-cli" --version)
 [[ "$out" == "plexato-cli $version" ]] || fail "plexato-cli --version printed '$out'"
-run "$bin/plexato-cli" --help | grep -q '^Usage: plexato-cli COMMAND' || fail "plexato-cli --help"
-run "$bin/plexato-sim" --help | grep -q '^Usage: plexato-sim' || fail "plexato-sim --help"
+# Whole outputs are captured first: grep -q stopping early would break the
+# program's pipe.
+out=$(run "$bin/plexato-cli" --help) || fail "plexato-cli --help failed"
+grep -q '^Usage: plexato-cli COMMAND' <<<"$out" || fail "plexato-cli --help printed no usage"
+out=$(run "$bin/plexato-sim" --help) || fail "plexato-sim --help failed"
+grep -q '^Usage: plexato-sim ' <<<"$out" || fail "plexato-sim --help printed no usage"
 # The installed core does real work: a frame decodes, the demo project loads.
 out=$(printf '#5F12,3;' | run "$bin/plexato-cli" decode)
 [[ "$out" == $'#5F12,3;\tvalid\t5\tF\t12.3\tactive' ]] || fail "decode printed '$out'"
@@ -136,7 +137,7 @@ fi
 if command -v update-mime-database >/dev/null; then
     mkdir -p "$work/mime/packages"
     cp "$root/usr/share/mime/packages/plexato.xml" "$work/mime/packages/"
-    update-mime-database "$work/mime"
+    update-mime-database "$work/mime" >/dev/null
     grep -q ':application/x-plexato-project:\*\.plex' "$work/mime/globs2" ||
         fail "the MIME database has no *.plex glob"
     grep -qx 'application/x-plexato-project text/plain' "$work/mime/subclasses" ||
