@@ -120,6 +120,26 @@ out=$(printf '#5F12,3;' | run "$bin/plexato-cli" decode)
 run "$bin/plexato-cli" project check "$root/usr/share/plexato/demo/demo.plex" >"$work/check"
 grep -q $'^PXGENERAL\t' "$work/check" || fail "the installed demo project does not load"
 
+# The desktop program opens its window and the installed demo project: it
+# saves a picture of the window 3 s after its start-up, then it is stopped.
+shot="$work/start.png"
+PLEXATO_SCREENSHOT=$shot QT_QPA_PLATFORM=offscreen timeout 120 \
+    env -u LD_LIBRARY_PATH "$bin/plexato" "$root/usr/share/plexato/demo/demo.plex" \
+    -lang=en -runmode >"$work/start.log" 2>&1 &
+plexato_pid=$!
+for ((i = 0; i < 1000; i++)); do
+    [[ -s "$shot" ]] && break
+    kill -0 "$plexato_pid" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 0.5 # the picture may still be being written
+kill "$plexato_pid" 2>/dev/null || true
+wait "$plexato_pid" 2>/dev/null || true
+if [[ "$(head -c 8 "$shot" 2>/dev/null | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]]; then
+    cat "$work/start.log" >&2
+    fail "the unpacked plexato did not show its window"
+fi
+
 echo "== Desktop entry, MIME type, man pages"
 desktop="$root/usr/share/applications/plexato.desktop"
 if command -v desktop-file-validate >/dev/null; then
@@ -137,7 +157,10 @@ fi
 if command -v update-mime-database >/dev/null; then
     mkdir -p "$work/mime/packages"
     cp "$root/usr/share/mime/packages/plexato.xml" "$work/mime/packages/"
-    update-mime-database "$work/mime" >/dev/null
+    update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || {
+        cat "$work/mime.log" >&2
+        fail "update-mime-database refused the MIME type"
+    }
     grep -q ':application/x-plexato-project:\*\.plex' "$work/mime/globs2" ||
         fail "the MIME database has no *.plex glob"
     grep -qx 'application/x-plexato-project text/plain' "$work/mime/subclasses" ||
