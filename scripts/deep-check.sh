@@ -3,7 +3,8 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
 #   2. ThreadSanitizer build, the threaded tests (label "threaded");
 #   3. every libFuzzer target for a bounded run on its corpus;
-# first of all, that every source follows .clang-format.
+# first of all, that every source follows .clang-format, and that the Debian
+# package made from the normal build holds and runs what it should.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,9 @@ FUZZ_SECONDS=${PLEXATO_FUZZ_SECONDS:-60}
 
 echo "== Source format"
 scripts/format-check.sh
+
+echo "== Debian package"
+scripts/package-check.sh
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLEXATO_SANITIZE=address,undefined \
