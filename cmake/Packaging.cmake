@@ -50,9 +50,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/demo/demo.plex
         DESTINATION ${PLEXATO_INSTALL_DATADIR}/demo)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps;
-# what the libraries do not name is listed by hand: the platform plugin
-# without which the window does not open, and the fonts the interface asks
-# for by name (Latin and the Chinese texts), which Qt can replace if missing.
+# what the libraries do not name is listed by hand: Qt's platform plugins
+# beyond the X11 and offscreen ones that libqt6gui6 brings (the same
+# package the build machines install), and the fonts the interface asks for
+# by name, Latin and Chinese, which Qt replaces by others where they lack.
 set(PLEXATO_PACKAGE_MAINTAINER "Plexato maintainers <maintainers@plexato.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME plexato)
