@@ -150,6 +150,12 @@ fi
 grep -qx 'Exec=plexato %f' "$desktop" || fail "the desktop entry does not start plexato %f"
 grep -qx 'MimeType=application/x-plexato-project;' "$desktop" || fail "desktop entry MimeType"
 grep -qx 'Icon=plexato' "$desktop" || fail "desktop entry Icon"
+for key in GenericName Comment; do
+    grep -q "^$key=." "$desktop" || fail "the desktop entry has no $key"
+    for lang in de zh_CN; do
+        grep -q "^$key\[$lang\]=." "$desktop" || fail "the desktop entry has no ${key}[$lang]"
+    done
+done
 if command -v xmllint >/dev/null; then
     xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/plexato.svg" ||
         fail "the icon is not well-formed XML"
@@ -165,6 +171,10 @@ if command -v update-mime-database >/dev/null; then
         fail "the MIME database has no *.plex glob"
     grep -qx 'application/x-plexato-project text/plain' "$work/mime/subclasses" ||
         fail "the MIME type is no kind of text/plain"
+    for lang in de zh_CN; do
+        grep -q "<comment xml:lang=\"$lang\">." "$work/mime/application/x-plexato-project.xml" ||
+            fail "the MIME type has no $lang comment"
+    done
 else
     echo "update-mime-database not found: MIME type not checked"
 fi
