@@ -50,10 +50,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/demo/demo.plex
         DESTINATION ${PLEXATO_INSTALL_DATADIR}/demo)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps;
-# what the libraries do not name is listed by hand: Qt's platform plugins
-# beyond the X11 and offscreen ones that libqt6gui6 brings (the same
-# package the build machines install), and the fonts the interface asks for
-# by name, Latin and Chinese, which Qt replaces by others where they lack.
+# what the libraries do not name is recommended by hand: Qt's platform
+# plugins beyond the X11 and offscreen ones that libqt6gui6 already brings
+# (the same package the build machines install), and the fonts the interface
+# asks for by name, Latin and Chinese, which Qt replaces by others where they
+# lack.
 set(PLEXATO_PACKAGE_MAINTAINER "Plexato maintainers <maintainers@plexato.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME plexato)
@@ -83,7 +84,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(PLEXATO_BUILD_UI)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-wqy-microhei")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins, fonts-dejavu-core, fonts-wqy-microhei")
 endif()
 include(CPack)

@@ -76,11 +76,11 @@ recommends=$(field Recommends)
 echo "Depends: $depends"
 echo "Recommends: $recommends"
 for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6serialport6 \
-    libqt6svg6 libqcustomplot libc6 libstdc++6 qt6-qpa-plugins; do
+    libqt6svg6 libqcustomplot libc6 libstdc++6; do
     [[ ", $depends" == *", $lib"* ]] || fail "Depends lacks $lib"
 done
-for font in fonts-dejavu-core fonts-wqy-microhei; do
-    [[ ", $recommends," == *", $font,"* ]] || fail "Recommends lacks $font"
+for pkg in qt6-qpa-plugins fonts-dejavu-core fonts-wqy-microhei; do
+    [[ ", $recommends," == *", $pkg,"* ]] || fail "Recommends lacks $pkg"
 done
 # Every package named must be one this machine has: the build linked
 # against them, so a name that is not installed is a wrong one.
