@@ -34,13 +34,6 @@
 class QMenu;
 class QRubberBand;
 
-// A point of a curve.
-struct TChartPoint
-{
-    double X = 0;
-    double Y = 0;
-};
-
 // One curve: a line through its points with 2 × 2 point markers in the line
 // colour. A curve sorted by X (a time curve) keeps its points in X order; an
 // unsorted one (an XY curve) in the order they came.

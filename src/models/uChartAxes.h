@@ -29,6 +29,13 @@ inline constexpr TColor ChartOuterColor = 0x00F0F0F0; // RGB 240, 240, 240
 inline constexpr TColor ChartPlotColor = 0x00FFFFFF;  // white
 inline constexpr TColor ChartAxisDefaultColor = 0;    // black
 
+// A point of a curve.
+struct TChartPoint
+{
+    double X = 0;
+    double Y = 0;
+};
+
 // The settings of one axis that live beside the range: title, placement,
 // colour and fonts.
 struct TAxisLook

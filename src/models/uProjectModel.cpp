@@ -3,6 +3,7 @@
 #include "models/uAnalogDispModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
+#include "models/uTimeChartModel.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
@@ -35,7 +36,7 @@ const std::vector<TPXKind>& PXKinds()
     static const std::vector<TPXKind> kinds{
         Kind<TAnalogDispModel>("PXAnalogDisp", tcAnalogDisp, "PXANALOGDISP"),
         Kind<TNumericDispModel>("PXNumericDisp", tcNumericDisp, "PXNUMERICDISP"),
-        Planned("PXTimeChart", tcTimeChart, "PXTIMECHART"),
+        Kind<TTimeChartModel>("PXTimeChart", tcTimeChart, "PXTIMECHART"),
         Planned("PXXYChart", tcXYChart, "PXXYCHART"),
         Planned("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
         Planned("PXStringSend", tcStringSend, "PXSTRINGSEND"),

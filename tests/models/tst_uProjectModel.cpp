@@ -105,6 +105,27 @@ void TestProjectModel::blockInBlockOut_data()
         "bckGndColor $00FFFFFF\nscaleBckGndColor $00F0F0F0\n"
         "needleColor $00FF0000\nscaleColor $00404040\nframeColor $00808080\n"
         "framewidth 1\n");
+    QTest::newRow("PXTIMECHART") << QByteArray(
+        "PXTIMECHART\ndenom \"Verlauf\"\ncurveQty 2\nsource1 \"#1\"\nsource2 \"#2*2\"\n"
+        "curve1Color $001C46F0\ncurve2Color $00926221\ncurve1Strength 2\ncurve2Strength 1\n"
+        "unit \"V\"\nposition x=10 y=20\nsize x=400 y=250\nshowName true\nshowUnit true\n"
+        "dutycycle 0,05\nuseTimeDate false\ncontrolSource \"#7\"\n"
+        "font name=\"DejaVu Sans\" size=8 color=$00000000\nbckGndColor $00F0F0F0\ncurveBackColor "
+        "$00FFFFFF\n"
+        "frameColor $00C0C0C0\nframewidth 6\nxAxisTitle \"t\"\nshowXAchsLabel true\n"
+        "scaleTMin 0\nscaleTMax 30\nspacingX 6\naxisXDecimal 1\naxisXFixDecimal false\n"
+        "xAxisColor $00000000\nxAxisLabelFont name=\"DejaVu Sans\" size=8 "
+        "color=$00000000\nxAxisTitleFont name=\"DejaVu Sans\" size=8 color=$00000000\n"
+        "axisQty 2\n"
+        "axis1Titel \"V1\"\naxis1ShowLabel true\naxis1Left true\naxis1YMin -1,5\naxis1YMax "
+        "1,5\naxis1YSpacing 6\naxis1Decimal 1\naxis1FixDecimal true\naxis1color "
+        "$00800000\naxis1ScaleFont name=\"DejaVu Sans\" size=8 color=$00000000\naxis1TitelFont "
+        "name=\"DejaVu Sans\" size=8 color=$00000000\n"
+        "axis2Titel \"V2\"\naxis2ShowLabel true\naxis2Left false\naxis2YMin -1,5\naxis2YMax "
+        "1,5\naxis2YSpacing 6\naxis2Decimal 1\naxis2FixDecimal true\naxis2color "
+        "$00800000\naxis2ScaleFont name=\"DejaVu Sans\" size=8 color=$00000000\naxis2TitelFont "
+        "name=\"DejaVu Sans\" size=8 color=$00000000\n"
+        "curve1axis 1\ncurve2axis 2\n");
 }
 
 void TestProjectModel::blockInBlockOut()
