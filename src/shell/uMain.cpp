@@ -5,6 +5,7 @@
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
+#include "instruments/uPXTimeChart.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
@@ -297,6 +298,7 @@ void TMainForm::RegisterInstrumentKinds()
     // are made once.
     TPXAnalogDisp::Register();
     TPXNumericDisp::Register();
+    TPXTimeChart::Register();
     TPXNumericOut::Register();
 }
 
