@@ -267,6 +267,7 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent)
     FValueAxes[1] = yAxis;
     yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new TMarksTicker(*this, 1)));
     yAxis->setSubTicks(false);
+    yAxis->setLabelPadding(1);
     yAxis->grid()->setPen(QPen(ToQColor(ChartGridColor), 0, Qt::SolidLine));
     for (int i = 2; i <= MaxYAxes; ++i)
         AddValueAxis(i, true);
