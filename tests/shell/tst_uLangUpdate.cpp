@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -89,6 +90,7 @@ private slots:
 
     void englishAndBackRestoresGerman();
     void chineseRelabelsTheRibbon();
+    void nothingStaysGermanInChinese();
     void languageMenuItems_data();
     void languageMenuItems();
     void switchClosesThePanel_data();
@@ -156,6 +158,29 @@ void TestLangUpdate::chineseRelabelsTheRibbon()
     for (QAction* a : Form->findChildren<QAction*>())
         if (!a->isSeparator() && !a->text().isEmpty() && !LanguageItems(*Form).contains(a->text()))
             QVERIFY2(HasChinese(a->text()), qPrintable(a->text()));
+}
+
+void TestLangUpdate::nothingStaysGermanInChinese()
+{
+    for (int page : {PageRun, PageConsole, PageTerminal, PageInterface, PageEdit})
+        Form->ShowPage(page);
+    Form->SetLanguage("zh");
+    // Names, axis letters and device names stay as they are.
+    static const QStringList names = {"Deutsch", "English", "Min", "Max", "X", "Y"};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    static const QRegularExpression device(QStringLiteral("^(COM|tty|dev$)"));
+    QStringList german;
+    for (const auto& [where, text] : VisibleTexts(*Form)) {
+        if (HasChinese(text))
+            continue;
+        for (const auto& m : word.globalMatch(text)) {
+            if (!names.contains(m.captured()) && !device.match(m.captured()).hasMatch()) {
+                german << where + QLatin1String(": ") + text;
+                break;
+            }
+        }
+    }
+    QVERIFY2(german.isEmpty(), qPrintable(german.join(QLatin1Char('\n'))));
 }
 
 void TestLangUpdate::languageMenuItems_data()
