@@ -483,9 +483,9 @@ void TPXAnalogDisp::BuildListing(TPropertyEditor& editor)
                                    refreshing(&A::SetShowUnit));
     TEEELinie::Create(editor);
     TEEEAuswahlbox::Create<A>(
-        editor, PXText("upxcontrols.spxmode", "Modus", "Mode"),
-        {PXText("upxcontrols.spxinput", "Eingang", "Input"),
-         PXText("upxcontrols.spxoutput", "Ausgang", "Output"),
+        editor, PXText("upxcontrols.spxmodus", "Modus", "Mode"),
+        {PXText("upxcontrols.spxin", "Eingang", "Input"),
+         PXText("upxcontrols.spxout", "Ausgang", "Output"),
          PXText("upxcontrols.spxinout", "Ein- und Ausgang", "Input and output")},
         [modeRows](A& a) {
             ApplyModeRows(*modeRows, a.Mode());
@@ -497,7 +497,7 @@ void TPXAnalogDisp::BuildListing(TPropertyEditor& editor)
             editor.RefreshValues();
         });
     TEEEAuswahlbox::Create<A>(
-        editor, PXText("upxcontrols.spxorientation", "Ausrichtung", "Orientation"),
+        editor, PXText("upxcontrols.spxorient", "Ausrichtung", "Orientation"),
         {PXText("upxcontrols.spxhorz", "Horizontal", "Horizontal"),
          PXText("upxcontrols.spxvert", "Vertikal", "Vertical")},
         [](A& a) { return a.Vertical() ? 1 : 0; },
@@ -507,16 +507,16 @@ void TPXAnalogDisp::BuildListing(TPropertyEditor& editor)
         });
     TEEELinie::Create(editor);
     TEEEAuswahlFeld::Create<A>(
-        editor, PXText("upxanalogdisp.sananumeric", "Numerischen Wert", "Numeric value"), show,
+        editor, PXText("upxanalogdisp.sananumval", "Numerischen Wert", "Numeric value"), show,
         &A::ShowNumeric, refreshing(&A::SetShowNumeric));
     TEEEAuswahlFeld::Create<A>(
-        editor, PXText("upxanalogdisp.sanascalelabel", "Skalenbeschriftung", "Scale marks"), show,
+        editor, PXText("upxanalogdisp.sanashowmarks", "Skalenbeschriftung", "Scale marks"), show,
         &A::ScaleLabeling, refreshing(&A::SetScaleLabeling));
     TEEEIntFeld::Create<A>(
-        editor, PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"),
+        editor, PXText("upxanalogdisp.sanadecimal", "Nachkommastellen", "Decimal digits"),
         &A::Decimals, &A::SetDecimals);
     TEEEAuswahlFeld::Create<A>(
-        editor, PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"),
+        editor, PXText("upxanalogdisp.sanafixeddecim", "Feste Kommastellen", "Fixed decimals"),
         QString(), &A::FixedDecimals, &A::SetFixedDecimals);
     TEEELinie::Create(editor);
     PXRows::Place(editor);
@@ -528,25 +528,26 @@ void TPXAnalogDisp::BuildListing(TPropertyEditor& editor)
     TEEEIntDoppel::Create<A>(editor, PXText("upxanalogdisp.sanaspacing", "Teilung", "Spacing"),
                              PXText("upxanalogdisp.sanasubspacing", "Feinteilung", "Subspacing"),
                              &A::Spacing, &A::SetSpacing, &A::SubSpacing, &A::SetSubSpacing);
-    TEEERealDoppel::Create<A>(
-        editor, PXText("upxanalogdisp.sanastrength", "Skalenstärke", "Scale strength"),
-        PXText("upxanalogdisp.sanasubstrength", "Fein", "Small"), &A::Thickness, &A::SetThickness,
-        &A::SubThickness, &A::SetSubThickness);
+    TEEERealDoppel::Create<A>(editor,
+                              PXText("upxanalogdisp.sanastaerke", "Skalenstärke", "Scale strength"),
+                              PXText("upxanalogdisp.sanafein", "Fein", "Small"), &A::Thickness,
+                              &A::SetThickness, &A::SubThickness, &A::SetSubThickness);
     TEEELinie::Create(editor);
     modeRows->SliderSteps = TEEEIntFeld::Create<A>(
-        editor, PXText("upxanalogdisp.sanasteps", "Schritte Schieber", "Slider steps"),
+        editor, PXText("upxanalogdisp.sanaslidersteps", "Schritte Schieber", "Slider steps"),
         &A::SliderSteps, &A::SetSliderSteps);
     TEEELinie::Create(editor);
     TEEEFont::Create<A>(editor, PXText("upxcontrols.spxfont", "Schriftart", "Font"), &A::Font,
                         &A::SetFont);
     TEEEFarbe::Create<A>(editor,
-                         PXText("upxanalogdisp.sananeedlecol", "Zeigerfarbe", "Needle color"),
+                         PXText("upxanalogdisp.sanazeigercol", "Zeigerfarbe", "Needle color"),
                          &A::NeedleColor, &A::SetNeedleColor);
-    TEEEFarbe::Create<A>(editor, PXText("upxanalogdisp.sanascalecol", "Skalenfarbe", "Scale color"),
+    TEEEFarbe::Create<A>(editor,
+                         PXText("upxanalogdisp.sanaskalencol", "Skalenfarbe", "Scale color"),
                          &A::ScaleColor, &A::SetScaleColor);
     PXRows::BackColor(editor);
     TEEEFarbe::Create<A>(
-        editor, PXText("upxanalogdisp.sanascaleback", "Skalenhintergrund", "Scale background"),
+        editor, PXText("upxanalogdisp.sanascalebackcol", "Skalenhintergrund", "Scale background"),
         &A::ScaleBackColor, &A::SetScaleBackColor);
     PXRows::Frame(editor);
     TEEELinie::Create(editor);
@@ -561,7 +562,7 @@ void TPXAnalogDisp::BuildListing(TPropertyEditor& editor)
                "Darstellung des Wertes \"12\" auf der Skala.",
                "Shows numeric value, calculated by the input formula, on an analog scale (Mode "
                "input). Alternatively it can be configured as slider (Mode Output) oder both "
-               "mixed (Mode Input and output). Input values are expected to be formted as "
+               "mixed (Mode Input and output). Input values are expected to be formatted as "
                "numeric value (\"F\").\nE.g.: Input \"#5\" and command \"#5F12;\" leads to the "
                "representation of value \"12\" on the scale."));
     TEEELinie::Create(editor);

@@ -349,7 +349,7 @@ void TPXNumericOut::BuildListing(TPropertyEditor& editor)
                "als Zahlenwert (F). Bsp: Ausgang \"#5\" führt mit Eingabe von 12,3 zum Befehl "
                "\"#5F12,3;\".",
                "For sending numeric values to the given output channel. The command is formatted "
-               "as numeric value (F). E.g.: Output \"#5\" and keybord input of 12,3 in the edit "
+               "as numeric value (F). E.g.: Output \"#5\" and keyboard input of 12,3 in the edit "
                "field leads to an output of the command \"#5F12,3;\""));
     TEEELinie::Create(editor);
 }

@@ -63,7 +63,7 @@ constexpr TCaption Captions[] = {
     {"Bereich 2", "Range 2"},                    // 9
     {"bis", "to"},                               // 10
     {"Gefundene Schnittstellen", "Ports found"}, // 11
-    {"Eigene Adresse", "Local Adress"},          // 12
+    {"Eigene Adresse", "Local Address"},         // 12
     {"Port", "Port"},                            // 13
     {"Gegenstelle", "Remote"},                   // 14
     {"Port", "Port"},                            // 15

@@ -22,12 +22,12 @@ constexpr TColor StaleTextColor = 0x00A0A0A0;
 
 QString TitleIn()
 {
-    return PXText("tchanneltable.schtverwein", "Verwendete Eingangskanäle", "Used input channels");
+    return PXText("uchanneltable.schtverwein", "Verwendete Eingangskanäle", "Used input channels");
 }
 
 QString TitleOut()
 {
-    return PXText("tchanneltable.schtverwaus", "Verwendete Ausgangskanäle", "Used output channels");
+    return PXText("uchanneltable.schtverwaus", "Verwendete Ausgangskanäle", "Used output channels");
 }
 
 QLabel* MakeLabel(QWidget* parent, QRect bounds, const QString& text)
@@ -289,7 +289,7 @@ void TChannelTable::Tick(int64_t nowMs)
         return;
     QStringList lines;
     for (const auto& [name, count] : Hooks.PortRejects())
-        lines << PXText("tchanneltable.schtrejected", "%1: %2 verworfene Frames",
+        lines << PXText("uchanneltable.schtrejected", "%1: %2 verworfene Frames",
                         "%1: %2 rejected frames")
                      .arg(name)
                      .arg(count);

@@ -84,7 +84,7 @@ void TRunSheet::InstallProjectHooks()
             MakeInstrumentView(sheet, model);
     };
     hooks.SheetCaption = [](int number) {
-        return PXText("ttableiste.stlblatt", "Blatt", "Sheet") + " " + QString::number(number);
+        return PXText("utableiste.stlblatt", "Blatt", "Sheet") + " " + QString::number(number);
     };
     hooks.DefaultPictureSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -282,8 +282,8 @@ void TRunSheet::LanguageChanged()
     FToBack->setText(PXText("trunsheet.menuitem_toback.caption", "Nach Hinten", "To back"));
     FCopy->setText(PXText("trunsheet.menuitem_copy.caption", "Kopieren", "Copy"));
     FPaste->setText(PXText("trunsheet.menuitem_paste.caption", "Einfügen", "Paste"));
-    FDelete->setText(PXText("trunsheet.menuitem_delete.caption", "Löschen", "Delete"));
-    FSheetPaste->setText(PXText("trunsheet.menuitem_sheetpaste.caption", "Einfügen", "Paste"));
+    FDelete->setText(PXText("trunsheet.menuitem_del.caption", "Löschen", "Delete"));
+    FSheetPaste->setText(PXText("trunsheet.menuitem_paste1.caption", "Einfügen", "Paste"));
 }
 
 bool TRunSheet::eventFilter(QObject* watched, QEvent* event)

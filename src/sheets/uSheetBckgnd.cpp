@@ -69,7 +69,7 @@ void TSheetBckgnd::Load()
         FPicture = QImage();
         if (FReportedFile != FLoadedFile && ReportFailure) {
             FReportedFile = FLoadedFile;
-            ReportFailure(PXText("tsheetbckgnd.spicfail", "Hintergrundbild nicht lesbar: %1",
+            ReportFailure(PXText("usheetbckgnd.spicfail", "Hintergrundbild nicht lesbar: %1",
                                  "Background picture cannot be read: %1")
                               .arg(FLoadedFile));
         }
@@ -157,19 +157,19 @@ void BuildBackgroundListing(TPropertyEditor& editor)
     if (!editor.StartListing(BackgroundListingKind))
         return;
     TEEETitel::Create(editor,
-                      PXText("tsheetbckgnd.ssbktitel", "Blatthintergrund", "Sheet background"));
+                      PXText("usheetbckgnd.ssbktitel", "Blatthintergrund", "Sheet background"));
     TEEELinie::Create(editor);
-    TEEEFarbe::Create<TSheetModel>(editor, PXText("tsheetbckgnd.ssbkrun", "Ausführen", "Run"),
+    TEEEFarbe::Create<TSheetModel>(editor, PXText("usheetbckgnd.ssbkausf", "Ausführen", "Run"),
                                    &TSheetModel::RunColor, &TSheetModel::SetRunColor);
-    TEEEFarbe::Create<TSheetModel>(editor, PXText("tsheetbckgnd.ssbkedit", "Bearbeiten", "Edit"),
+    TEEEFarbe::Create<TSheetModel>(editor, PXText("usheetbckgnd.ssbkbearb", "Bearbeiten", "Edit"),
                                    &TSheetModel::EditColor, &TSheetModel::SetEditColor);
     TEEELinie::Create(editor);
     TEEEAuswahlbox::Create<TSheet>(
-        editor, PXText("tsheetbckgnd.ssbkmode", "Bildmodus", "Picture mode"),
-        QStringList{PXText("tsheetbckgnd.ssbkstretch", "Strecken", "Stretch"),
-                    PXText("tsheetbckgnd.ssbkfixwidth", "Feste Breite", "Fixed width"),
-                    PXText("tsheetbckgnd.ssbkfixheight", "Feste Höhe", "Fixed height"),
-                    PXText("tsheetbckgnd.ssbkorig", "Originalgröße", "Original size")},
+        editor, PXText("usheetbckgnd.ssbkmodus", "Bildmodus", "Picture mode"),
+        QStringList{PXText("usheetbckgnd.ssbkmstretch", "Strecken", "Stretch"),
+                    PXText("usheetbckgnd.ssbkmfixwidth", "Feste Breite", "Fixed width"),
+                    PXText("usheetbckgnd.ssbkmfixheight", "Feste Höhe", "Fixed height"),
+                    PXText("usheetbckgnd.ssbkmorig", "Originalgröße", "Original size")},
         [](TSheet& s) {
             UpdateSizeRow(s);
             return s.Model().PicMode();
@@ -181,9 +181,9 @@ void BuildBackgroundListing(TPropertyEditor& editor)
             UpdateSizeRow(s);
         });
     SizeRow = TEEEIntPaar::Create<TSheet>(
-        editor, PXText("tsheetbckgnd.ssbksize", "Abmaße", "Size"),
-        PXText("tsheetbckgnd.ssbkwidth", "Breite", "Width"),
-        PXText("tsheetbckgnd.ssbkheight", "Höhe", "Height"), &ShownWidth,
+        editor, PXText("upxcontrols.spxsize", "Abmaße", "Size"),
+        PXText("upxcontrols.spxwidth", "Breite", "Width"),
+        PXText("upxcontrols.spxheight", "Höhe", "Height"), &ShownWidth,
         [](TSheet& s, int32_t w) {
             s.Model().SetPicWidth(w);
             UpdateSizeRow(s);
@@ -194,7 +194,7 @@ void BuildBackgroundListing(TPropertyEditor& editor)
             UpdateSizeRow(s);
         });
     TEEEDateiauswahl::Create<TSheet>(
-        editor, PXText("tsheetbckgnd.ssbkfile", "Bilddatei", "Image file"),
+        editor, PXText("usheetbckgnd.ssbkpicfile", "Bilddatei", "Image file"),
         [](TSheet& s) { return s.Model().PicFile(); },
         [](TSheet& s, const QString& file) {
             s.Model().SetPicFile(file);
@@ -203,7 +203,7 @@ void BuildBackgroundListing(TPropertyEditor& editor)
     TEEELinie::Create(editor);
     TEEEBeschreibung::Create(
         editor, 80,
-        PXText("tsheetbckgnd.ssbkdescr",
+        PXText("usheetbckgnd.ssbkdescr",
                "Hintergrundfarben und Hintergrundbild.\nDie Einstellungen beziehen sich nur auf "
                "das aktuelle Blatt. Weitere Blätter werden getrennt eingestellt.",
                "Background colors and background picture.\nThe settings hold for the current "

@@ -139,11 +139,11 @@ TTabLeiste::~TTabLeiste()
 
 void TTabLeiste::LanguageChanged()
 {
-    FNew->setText(PXText("ttableiste.menuitem_new.caption", "Neues Blatt", "New Sheet"));
-    FDelete->setText(PXText("ttableiste.menuitem_delete.caption", "Blatt Löschen", "Delete Sheet"));
-    FLeft->setText(PXText("ttableiste.menuitem_left.caption", "Nach Links", "To Left"));
-    FRight->setText(PXText("ttableiste.menuitem_right.caption", "Nach Rechts", "To Right"));
-    FRenameItem->setText(PXText("ttableiste.menuitem_rename.caption", "Umbenennen", "Rename"));
+    FNew->setText(PXText("utableiste.snew", "Neues Blatt", "New Sheet"));
+    FDelete->setText(PXText("utableiste.sdelete", "Blatt Löschen", "Delete Sheet"));
+    FLeft->setText(PXText("utableiste.stoleft", "Nach Links", "To Left"));
+    FRight->setText(PXText("utableiste.storight", "Nach Rechts", "To Right"));
+    FRenameItem->setText(PXText("utableiste.srename", "Umbenennen", "Rename"));
 }
 
 void TTabLeiste::Sync()
@@ -239,8 +239,8 @@ void TTabLeiste::DeleteTab(int index)
             ConfirmDelete
                 ? ConfirmDelete(index)
                 : QMessageBox::question(
-                      this, PXText("ttableiste.sdeltitle", "Blatt Löschen", "Delete Sheet"),
-                      PXText("ttableiste.sdelask",
+                      this, PXText("utableiste.sdeltitle", "Blatt Löschen", "Delete Sheet"),
+                      PXText("utableiste.sdelask",
                              "Das Blatt \"%1\" und alle Instrumente darauf löschen?",
                              "Delete the sheet \"%1\" and every instrument on it?")
                           .arg(Caption(index))) == QMessageBox::Yes;

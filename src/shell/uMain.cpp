@@ -1,4 +1,6 @@
 #include "uMain.h"
+
+#include "uLangUpdate.h"
 #include "uMainRibbon.h"
 
 #include "instruments/uPXAnalogDisp.h"
@@ -316,27 +318,7 @@ void TMainForm::CreateChannelTable()
 
 void TMainForm::SetLanguage(const QString& code)
 {
-    TLangTexts::SetCurrent(code == QLatin1String("en")   ? TLangCode::En
-                           : code == QLatin1String("zh") ? TLangCode::Zh
-                                                         : TLangCode::De);
-    SetRibbonTexts();
-    LayoutRibbon();
-    RebuildListings();
-    SetFileHandlingTexts();
-    if (InterfaceSheet)
-        InterfaceSheet->LangUpdate();
-    if (TerminalSheet)
-        TerminalSheet->LangUpdate();
-    if (FCons)
-        FCons->UpdateMarks();
-    if (FChannelList)
-        FChannelList->LanguageChanged();
-    if (TRunSheet* run = TRunSheet::Instance())
-        if (auto* tabs = dynamic_cast<TTabLeiste*>(run->TabBar()))
-            tabs->LanguageChanged();
-    FFileHandling->LanguageChanged();
-    if (FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)
-        FFileHandling->UpdateTitle(false);
+    TLanguage::SetLanguage(*this, code);
 }
 
 void TMainForm::RebuildListings()

@@ -81,8 +81,8 @@ public:
     void ShowPage(int index);
     int ActivePage() const;
 
-    // Switches the interface to "de", "en" or "zh" (anything else: German):
-    // ribbon, property panel and file dialogs follow at once.
+    // Switches the interface to "de", "en" or "zh" (anything else: German);
+    // every visible text follows at once (TLanguage).
     void SetLanguage(const QString& code);
 
     // The simulation commands of the Run page, as their buttons run them.
@@ -185,6 +185,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The language switch relabels the window's parts through these members.
+    friend class TLanguage;
+
     // Start-up, in the order the main window runs it.
     void StartUp();
     void SecondStartUp();

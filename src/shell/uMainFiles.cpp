@@ -34,9 +34,9 @@ void TMainForm::CreateFileHandling()
 
 void TMainForm::SetFileHandlingTexts()
 {
-    FFileHandling->WindowTitleText = PXText("ulangstrings.swindowtitle", "Plexato", "Plexato");
+    FFileHandling->WindowTitleText = PXText("ufilehandling.swindowtitle", "Plexato", "Plexato");
     FFileHandling->OpenErrorText =
-        PXText("ulangstrings.sfilemsgopenerror", "Fehler beim Öffnen der Datei.",
+        PXText("ufilehandling.sfilemsgopenerror", "Fehler beim Öffnen der Datei.",
                "Error while opening the file.");
     FFileHandling->NotRegularText = PXText("ulangstrings.sfilemsgnotregular",
                                            "Keine gewöhnliche Datei.", "Not a regular file.");
@@ -47,7 +47,7 @@ void TMainForm::SetFileHandlingTexts()
         PXText("ulangstrings.sfilemsgunreadable", "Die Datei kann nicht gelesen werden.",
                "The file cannot be read.");
     FFileHandling->SaveErrorText =
-        PXText("ulangstrings.sfilemsgsaveerror",
+        PXText("ufilehandling.sfilemsgsaveerror",
                "Fehler beim Speichern: Datei kann nicht geöffnet werden.",
                "Error while saving: File could not be opened.");
 }
@@ -138,7 +138,7 @@ QString TMainForm::AskOpenFile()
 {
     TRunSheet* run = TRunSheet::Instance();
     return QFileDialog::getOpenFileName(run ? static_cast<QWidget*>(run) : this,
-                                        PXText("ulangstrings.sfileopen", "Öffnen", "Open"),
+                                        PXText("ufilehandling.sfileopen", "Öffnen", "Open"),
                                         StartDir, QStringLiteral("Plexato Projekt (*.plex)"));
 }
 
@@ -146,7 +146,7 @@ QString TMainForm::AskSaveFile()
 {
     TRunSheet* run = TRunSheet::Instance();
     QFileDialog dialog(run ? static_cast<QWidget*>(run) : this,
-                       PXText("ulangstrings.sfilesave", "Speichern unter", "Save as"), StartDir,
+                       PXText("ufilehandling.sfilesave", "Speichern unter", "Save as"), StartDir,
                        QStringLiteral("Plexato Projekt (*.plex)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("plex"));

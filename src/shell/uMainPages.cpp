@@ -461,9 +461,9 @@ void TMainForm::ConnectConsoleCommands()
     connect(ButtonConsFile, &TRibbonButton::clicked, this, [this] {
         if (FCons->FileOpen())
             return;
-        const QString name = QFileDialog::getSaveFileName(
-            this, PXText("tmainform.savedialog2.title", "Datei", "File"),
-            QDir(StartDir).filePath(FCons->FileName()));
+        const QString name =
+            QFileDialog::getSaveFileName(this, PXText("ulangstrings.sdatei", "Datei", "File"),
+                                         QDir(StartDir).filePath(FCons->FileName()));
         if (!name.isEmpty())
             FCons->SetFileName(name);
     });
@@ -502,13 +502,17 @@ void TMainForm::CreateExtrasMenu()
     QMenu* lang = MenuExtras->addMenu(QString());
     Ribbon->MenuLang = lang;
     // The same three captions in every language.
-    lang->addAction(QStringLiteral("Deutsch"));
-    lang->addAction(QStringLiteral("English"));
-    lang->addAction(QString::fromUtf8("中文"));
+    const std::pair<QString, const char*> languages[] = {
+        {QStringLiteral("Deutsch"), "de"},
+        {QStringLiteral("English"), "en"},
+        {QString::fromUtf8("中文"), "zh"},
+    };
+    for (const auto& [caption, code] : languages) {
+        const QString c = QLatin1String(code);
+        connect(lang->addAction(caption), &QAction::triggered, this, [this, c] { SetLanguage(c); });
+    }
     Ribbon->MenuAbout = MenuExtras->addAction(QString());
-    // Language switching and the about box come with their own modules.
-    for (QAction* a : lang->actions())
-        a->setEnabled(false);
+    // The about box comes with its own module.
     Ribbon->MenuAbout->setEnabled(false);
 }
 
@@ -765,7 +769,7 @@ void TMainForm::CreateAddMenus()
          "LED Instrument"},
         {&MenuInstOpt, "PXPICTURE", "tmainform.menuitem_pxpicture.caption", "Bildanzeige",
          "Bildanzeige"},
-        {&MenuInstExt, "PXINOUT", "tmainform.menuitem_pxinout.caption", "E/A-Kanal", "I/0-Channel"},
+        {&MenuInstExt, "PXINOUT", "tmainform.menuitem_pxinout.caption", "E/A-Kanal", "I/O-Channel"},
         {&MenuInstExt, "PXFILEREC", "tmainform.menuitem_pxfilerec.caption", "Dateirekorder",
          "File Recorder"},
     };

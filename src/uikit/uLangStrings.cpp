@@ -2,7 +2,7 @@
 
 namespace {
 TLangCode currentCode = TLangCode::De;
-QHash<QString, QString> catalogues[3];
+TPoCatalog catalogue;
 } // namespace
 
 TLangCode TLangTexts::Current()
@@ -13,19 +13,24 @@ TLangCode TLangTexts::Current()
 void TLangTexts::SetCurrent(TLangCode code)
 {
     currentCode = code;
+    catalogue = TPoCatalog();
 }
 
-void TLangTexts::SetCatalogue(TLangCode code, QHash<QString, QString> texts)
+void TLangTexts::SetCatalogue(TPoCatalog texts)
 {
-    catalogues[static_cast<int>(code)] = std::move(texts);
+    catalogue = std::move(texts);
 }
 
 QString TLangTexts::Lookup(const char* id, const char* german, const char* english)
 {
-    const auto& catalogue = catalogues[static_cast<int>(currentCode)];
-    const auto found = catalogue.constFind(QLatin1String(id));
-    if (found != catalogue.constEnd())
-        return *found;
+    if (!catalogue.IsEmpty()) {
+        // The German text is only built when the identifier is unknown.
+        QString text = catalogue.ById(QLatin1String(id));
+        if (text.isEmpty())
+            text = catalogue.ByMsgId(QString::fromUtf8(german));
+        if (!text.isEmpty())
+            return text;
+    }
     switch (currentCode) {
     case TLangCode::De:
         return QString::fromUtf8(german);

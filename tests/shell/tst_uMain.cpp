@@ -609,13 +609,15 @@ void TestMainForm::languageSwitchRelabelsThePanel()
     QVERIFY(input);
     QCOMPARE(title->Caption->text(), QString("Numerische Digitalanzeige"));
 
+    // A switch closes the panel; the listing keeps its rows and shows the
+    // new language when it is opened again.
     Form->SetLanguage("en");
+    QVERIFY(!Form->PropertyPanel().PanelShown());
+    Form->PropertyPanel().ShowListing(display->GetListing(Form->PropertyPanel()), display);
     QCOMPARE(Form->PropertyPanel().ShownListing, listing);
     QCOMPARE(listing->Rows, rows);
     QCOMPARE(title->Caption->text(), QString("Numeric Display"));
     QCOMPARE(input->Label->text(), QString("Input"));
-    QVERIFY(Form->PropertyPanel().PanelShown());
-    QCOMPARE(Form->PropertyPanel().CurrentObject.data(), display);
     QCOMPARE(input->Edit->text(), QString("#5"));
 
     Form->SetLanguage("de");
