@@ -3,6 +3,7 @@
 #include "models/uAnalogDispModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
+#include "models/uXYChartModel.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
@@ -36,7 +37,7 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TAnalogDispModel>("PXAnalogDisp", tcAnalogDisp, "PXANALOGDISP"),
         Kind<TNumericDispModel>("PXNumericDisp", tcNumericDisp, "PXNUMERICDISP"),
         Planned("PXTimeChart", tcTimeChart, "PXTIMECHART"),
-        Planned("PXXYChart", tcXYChart, "PXXYCHART"),
+        Kind<TXYChartModel>("PXXYChart", tcXYChart, "PXXYCHART"),
         Planned("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
         Planned("PXStringSend", tcStringSend, "PXSTRINGSEND"),
         Planned("PXButton", tcButton, "PXBUTTON"),
