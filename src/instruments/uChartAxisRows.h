@@ -1,0 +1,58 @@
+#pragma once
+
+// The property rows of the chart axes, shared by both charts: the axis
+// sub-listing (the horizontal axis, the number of value axes and one row per
+// value axis), the horizontal axis' sub-listing and the value axes'
+// sub-listing, which the row that opened it fills with its axis number. The
+// rows reach the axes through the model's TChartAxesHost; the horizontal
+// range and spacing are the owner's and come as accessors.
+//
+// User-interface thread only.
+
+#include "properties/uPropertyRows.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+class TEEListing;
+class TEESubListing;
+class TPropertyEditor;
+
+// The texts that differ between the charts.
+struct TChartAxisTexts
+{
+    QString AxisSettings; // title of the axis sub-listing
+    QString XSettings;    // the horizontal axis' row and sub-listing title
+    QString XRange;       // its range row
+    QString YSettings;    // value axis rows; followed by the axis number
+    QString YRange;       // a value axis' range row
+    QString TitleFont;    // the title font rows
+};
+
+// The horizontal axis' range and interval count, as the owner keeps them.
+struct TChartXAxisAccess
+{
+    TEEGetter<double> GetMin;
+    TEESetter<double> SetMin;
+    TEEGetter<double> GetMax;
+    TEESetter<double> SetMax;
+    TEEGetter<int32_t> GetSpacing;
+    TEESetter<int32_t> SetSpacing;
+};
+
+namespace ChartAxisRows {
+
+// Sub-listing `index` of `main`: made on the first build, taken again for a
+// rebuild. Sub-listings must be obtained in the same order every build.
+TEESubListing* ObtainSubListing(TPropertyEditor& editor, TEEListing* main, size_t index,
+                                TEEListing* back);
+
+// Builds the three axis sub-listings as sub-listings `firstIndex` to
+// `firstIndex` + 2 of `main`, and lets `opener` (a row of the main listing)
+// open the first. Call after all rows of the main listing.
+void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESubLister* opener,
+           const TChartAxisTexts& texts, const TChartXAxisAccess& x);
+
+} // namespace ChartAxisRows
