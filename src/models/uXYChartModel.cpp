@@ -47,6 +47,10 @@ TXYChartModel::TXYChartModel()
         HandleControlText(input.Text());
     };
 
+    FAxes.OnChange = [this](TChartAxes::TChange) {
+        Notify(TPXAspect::Kind);
+    };
+
     FFont.Name = "default";
     FFont.Size = DefaultFontSize;
     FFont.Color = DefaultFontColor;
@@ -125,7 +129,7 @@ void TXYChartModel::DrainPoints()
             AddRow(FBatch.Row(row));
         ClearCurves();
         if (mark.Mark == TXYMark::Reset)
-            Notify(TPXAspect::Kind); // the view shows the full range again
+            ShowFullRange();
     }
     for (; row < rows; ++row)
         AddRow(FBatch.Row(row));
@@ -135,20 +139,28 @@ void TXYChartModel::DrainPoints()
 void TXYChartModel::AddRow(std::span<const double> row)
 {
     const int n = std::min(int(row.size()) - 1, MaxCurves);
-    const double number = FNextRow;
-    FNextRow += 1;
     for (int k = 1; k <= n; ++k)
-        Curve(k).Points.push_back({number, row[0], row[size_t(k)]});
+        Curve(k).Points.push_back({row[0], row[size_t(k)]});
 }
 
 void TXYChartModel::TrimCurves()
 {
+    bool trimmed = false;
     for (TCurve& curve : FCurves) {
-        if (curve.Points.size() > MaxPoints) {
+        if (curve.Points.size() > MaxPoints + TrimChunk) {
             const auto excess = std::ptrdiff_t(curve.Points.size() - MaxPoints);
             curve.Points.erase(curve.Points.begin(), curve.Points.begin() + excess);
+            trimmed = true;
         }
     }
+    if (trimmed)
+        ++FGeneration;
+}
+
+void TXYChartModel::ShowFullRange()
+{
+    ++FFullRangeRequests;
+    Notify(TPXAspect::Kind);
 }
 
 void TXYChartModel::ClearCurves()
@@ -161,7 +173,7 @@ void TXYChartModel::ClearCurves()
 
 void TXYChartModel::ResetChart()
 {
-    Notify(TPXAspect::Kind);
+    ShowFullRange();
     Refresh();
     ClearCurves();
     Refresh();
@@ -174,7 +186,8 @@ void TXYChartModel::Reset()
     Refresh();
     // ... and then everything goes.
     ClearCurves();
-    Notify(TPXAspect::Kind);
+    FAxes.ApplyAxes();
+    ShowFullRange();
     Notify(TPXAspect::Value);
 }
 
@@ -247,13 +260,12 @@ void TXYChartModel::SetCurveStrength(int k, int32_t width)
 
 int32_t TXYChartModel::CurveAxis(int k) const
 {
-    return Curve(k).Axis;
+    return FAxes.CurveAxis(k);
 }
 
 void TXYChartModel::SetCurveAxis(int k, int32_t axis)
 {
-    Curve(k).Axis = axis < 1 ? 1 : axis;
-    Notify(TPXAspect::Kind);
+    FAxes.SetCurveAxis(k, axis);
 }
 
 const std::vector<TXYChartModel::TXYPoint>& TXYChartModel::Points(int k) const
@@ -297,13 +309,13 @@ void TXYChartModel::SetXRange(double min, double max)
         return;
     FXMin = min;
     FXMax = max;
-    Notify(TPXAspect::Kind);
+    // The labels divide the new range; the axes tell the view.
+    FAxes.SetXExtent(min, max);
 }
 
 void TXYChartModel::SetXSpacing(int32_t n)
 {
-    FXSpacing = std::max(n, 1);
-    Notify(TPXAspect::Kind);
+    FAxes.SetXSpacing(n);
 }
 
 void TXYChartModel::SetLineVisible(bool visible)
@@ -406,11 +418,14 @@ void TXYChartModel::DescribeSet(TFLSetOf<TPXModel>& set)
     set.Color("curveBackColor", PXAs<X>(&X::PlotColor), PXAs<X>(&X::SetPlotColor));
     PXEntries::FrameColor(set);
     PXEntries::FrameWidth(set);
+    ChartAxisEntries::XTitle(set);
     set.Real("scaleXMin", PXAs<X>(&X::XMin), PXAs<X>(&X::SetXMin));
     set.Real("scaleXMax", PXAs<X>(&X::XMax), PXAs<X>(&X::SetXMax));
     set.Integer("spacingX", PXAs<X>(&X::XSpacing), PXAs<X>(&X::SetXSpacing));
+    ChartAxisEntries::XDecimals(set);
     set.Bool("lineVisible", PXAs<X>(&X::LineVisible), PXAs<X>(&X::SetLineVisible));
-    for (int k = 1; k <= MaxCurves; ++k)
-        numbered(
-            set.Integer(curveKey(k, "axis"), PXAs<X>(&X::CurveAxis), PXAs<X>(&X::SetCurveAxis)), k);
+    ChartAxisEntries::XLook(set);
+    ChartAxisEntries::YAxes(set);
+    for (TFLEintrag* e : ChartAxisEntries::CurveAxes(set))
+        curveEntries->push_back(e);
 }

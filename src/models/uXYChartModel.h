@@ -8,14 +8,17 @@
 //
 // Points do not reach the curves when they arrive: the X notification
 // queues a row (x, y1 .. yn) in the hand-over, and the periodic refresh
-// moves the queued rows into the curves. A curve keeps at most MaxPoints
-// points; beyond that its oldest points give way.
+// moves the queued rows into the curves. A curve keeps at least the newest
+// MaxPoints points; its oldest points give way in chunks of TrimChunk.
+// Axes, tick labels and the curves' value axes are those of TChartAxes,
+// with the horizontal axis as axis 0.
 //
 // Threads: SetValue (the X arrival), the curve inputs' values and the
 // control text come on the decoding thread under the channel table's lock;
 // they only read atomics and append to the hand-over. Everything else, the
 // curves' points included, belongs to the user-interface thread.
 
+#include "models/uChartAxes.h"
 #include "models/uPXModel.h"
 #include "models/uXYRowQueue.h"
 
@@ -28,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-class TXYChartModel : public TPXModel
+class TXYChartModel : public TPXModel, public TChartAxesHost
 {
 public:
-    static constexpr int32_t MaxCurves = 10;
+    static constexpr int32_t MaxCurves = MaxChartCurves;
     static constexpr int32_t DefaultWidth = 300;
     static constexpr int32_t DefaultHeight = 200;
     static constexpr TColor DefaultBackColor = 0x00F0F0F0;
@@ -39,19 +42,17 @@ public:
     static constexpr int32_t DefaultFontSize = 9;
     static constexpr int32_t MaxUnitLength = 10;
     static constexpr int32_t MaxLineWidth = 50;
-    static constexpr int32_t DefaultXSpacing = 5;
     // The points a curve keeps; the oldest give way beyond this. Ten curves
     // of this many points stay well inside memory and still draw within a
-    // refresh period.
+    // refresh period. Trimming waits for a chunk more, so that the view
+    // takes all points anew only now and then.
     static constexpr size_t MaxPoints = 200000;
+    static constexpr size_t TrimChunk = MaxPoints / 8;
     // Curve colours 1 to 10 (0x00BBGGRR).
     static const std::array<TColor, MaxCurves> CurveColors;
 
-    // One point; Row numbers the X arrivals, so the points of one arrival
-    // share it across the curves.
     struct TXYPoint
     {
-        double Row;
         double X;
         double Y;
     };
@@ -88,9 +89,13 @@ public:
     int32_t CurveAxis(int k) const;
     void SetCurveAxis(int k, int32_t axis);
     const std::vector<TXYPoint>& Points(int k) const;
-    // Counts ClearCurves and curve count changes: a view that saw another
-    // generation must take all points anew.
+    // Counts clears, trims and curve count changes: a view that saw another
+    // generation must take all points anew; otherwise the points it lacks
+    // are the last ones.
     uint64_t Generation() const { return FGeneration; }
+    // Counts the requests to show the full horizontal range again ("reset",
+    // "Werte löschen"): a view that saw another count drops its zoom.
+    uint64_t FullRangeRequests() const { return FFullRangeRequests; }
 
     TAttachedPXModel& ControlInput() const { return FControl; }
     QString ControlSource() const { return FControl.Source(); }
@@ -104,8 +109,9 @@ public:
     void SetXMin(double v);
     void SetXMax(double v);
     void SetXRange(double min, double max);
-    int32_t XSpacing() const { return FXSpacing; }
-    void SetXSpacing(int32_t n); // below 1 becomes 1
+    // The horizontal axis' interval count; below 1 becomes 1.
+    int32_t XSpacing() const { return FAxes.Spacing(0); }
+    void SetXSpacing(int32_t n);
     // Lines between the points, or the markers only.
     bool LineVisible() const { return FLineVisible; }
     void SetLineVisible(bool visible);
@@ -131,6 +137,9 @@ public:
     // Rows waiting for the next refresh.
     size_t QueuedRows() const { return FQueue.Queued(); }
 
+    TChartAxes& ChartAxes() override { return FAxes; }
+    const TChartAxes& ChartAxes() const override { return FAxes; }
+
     // "PXXYCHART".
     static void DescribeSet(TFLSetOf<TPXModel>& set);
 
@@ -143,7 +152,6 @@ private:
         TAttachedPXModel* Input = nullptr;
         TColor Color = 0;
         int32_t Strength = 1;
-        int32_t Axis = 1;
         std::vector<TXYPoint> Points;
     };
 
@@ -151,6 +159,7 @@ private:
     const TCurve& Curve(int k) const;
     void DrainPoints();
     void AddRow(std::span<const double> row);
+    void ShowFullRange();
     void TrimCurves();
 
     std::array<TCurve, MaxCurves> FCurves;
@@ -158,12 +167,12 @@ private:
     std::atomic<int32_t> FCurveCount{1};
     TXYRowQueue FQueue;
     TXYBatch FBatch;
-    double FNextRow = 0;
     uint64_t FGeneration = 0;
+    uint64_t FFullRangeRequests = 0;
+    TChartAxes FAxes;
     double FXMin = 0;
     double FXMax = 20;
     double FXRange = 20;
-    int32_t FXSpacing = DefaultXSpacing;
     bool FLineVisible = true;
     QString FUnitText;
     bool FShowName = false;

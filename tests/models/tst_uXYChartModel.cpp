@@ -129,6 +129,7 @@ private slots:
     void burstBetweenRefreshesLosesNothing();
     void overflowIsCountedAndCurvesTrimmed();
     void receiveThreadFeedsWhileRefreshing();
+    void newChartBlock();
     void savedKeysFollowCurveCount();
     void duplicateCopiesCurves();
 };
@@ -362,24 +363,35 @@ void TestXYChartModel::burstBetweenRefreshesLosesNothing()
 }
 
 // More rows than a curve keeps at all: the ones that do not fit the
-// hand-over are counted, a curve keeps the newest MaxPoints, and a clear
-// starts the count again.
+// hand-over are counted, a curve keeps the newest MaxPoints once a chunk
+// more has come (and the view learns that it must take them anew), and a
+// clear starts the count again.
 void TestXYChartModel::overflowIsCountedAndCurvesTrimmed()
 {
     X chart;
     const size_t max = X::MaxPoints;
+    double x = 0;
     for (size_t i = 0; i < max + 7; ++i)
-        chart.SetValue(double(i));
+        chart.SetValue(x++);
     QCOMPARE(chart.DroppedPoints(), uint64_t(7));
     chart.Refresh();
     QCOMPARE(chart.Points(1).size(), max);
-    for (size_t i = 0; i < 10; ++i)
-        chart.SetValue(double(max + i));
+    const double newest = x - 8; // the last row the hand-over took
+    QCOMPARE(chart.Points(1).back().X, newest);
+
+    const uint64_t generation = chart.Generation();
+    for (size_t i = 0; i < X::TrimChunk; ++i)
+        chart.SetValue(x++);
+    chart.Refresh();
+    QCOMPARE(chart.Points(1).size(), max + X::TrimChunk); // not yet
+    QCOMPARE(chart.Generation(), generation);
+    chart.SetValue(x++);
     chart.Refresh();
     const auto& points = chart.Points(1);
     QCOMPARE(points.size(), max);
-    QCOMPARE(points.front().X, 10.0); // the oldest gave way
-    QCOMPARE(points.back().X, double(max + 9));
+    QCOMPARE(points.back().X, x - 1);
+    QCOMPARE(points.front().X, double(X::TrimChunk + 1)); // the oldest gave way
+    QVERIFY(chart.Generation() != generation);
     QCOMPARE(chart.DroppedPoints(), uint64_t(7));
     chart.ClearCurves();
     QCOMPARE(chart.DroppedPoints(), uint64_t(0));
@@ -423,6 +435,62 @@ void TestXYChartModel::receiveThreadFeedsWhileRefreshing()
             QFAIL(qPrintable(QStringLiteral("point %1 is (%2, %3)").arg(i).arg(p.X).arg(p.Y)));
     }
     QCOMPARE(stage.Chart->DroppedPoints(), uint64_t(0));
+}
+
+// What a new chart writes: every key in file order with its value after
+// creation, the numbered families for curve 1 and axis 1 only.
+void TestXYChartModel::newChartBlock()
+{
+    TFileLoad files;
+    TProjectModel project(files);
+    QVERIFY(project.NewInstrument("PXXYChart"));
+    const QStringList lines = Lines(Saved(project));
+    const qsizetype start = lines.indexOf("PXXYCHART");
+    QVERIFY(start >= 0);
+    const QString axisFont = "name=\"default\" size=8 color=$20000000";
+    const QStringList expected{"PXXYCHART",
+                               "denom \"\"",
+                               "sourceX \"\"",
+                               "curveQty 1",
+                               "sourceY1 \"\"",
+                               "curve1Color $001C46F0",
+                               "curve1Strength 1",
+                               "unit \"\"",
+                               "position x=0 y=0",
+                               "size x=300 y=200",
+                               "showName false",
+                               "showUnit false",
+                               "controlSource \"\"",
+                               "font name=\"default\" size=9 color=$20000000",
+                               "bckGndColor $00F0F0F0",
+                               "curveBackColor $00FFFFFF",
+                               "frameColor $00C0C0C0",
+                               "framewidth 6",
+                               "xAxisTitle \"\"",
+                               "showXAchsLabel false",
+                               "scaleXMin 0",
+                               "scaleXMax 20",
+                               "spacingX 5",
+                               "axisXDecimal 20",
+                               "axisXFixDecimal false",
+                               "lineVisible true",
+                               "xAxisColor $00000000",
+                               "xAxisLabelFont " + axisFont,
+                               "xAxisTitleFont " + axisFont,
+                               "axisQty 1",
+                               "axis1Titel \"\"",
+                               "axis1ShowLabel false",
+                               "axis1Left true",
+                               "axis1YMin 0",
+                               "axis1YMax 10",
+                               "axis1YSpacing 5",
+                               "axis1Decimal 20",
+                               "axis1FixDecimal false",
+                               "axis1color $00000000",
+                               "axis1ScaleFont " + axisFont,
+                               "axis1TitelFont " + axisFont,
+                               "curve1axis 1"};
+    QCOMPARE(lines.mid(start), expected);
 }
 
 void TestXYChartModel::savedKeysFollowCurveCount()
