@@ -5,6 +5,7 @@
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
+#include "instruments/uPXXYChart.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
@@ -298,6 +299,7 @@ void TMainForm::RegisterInstrumentKinds()
     TPXAnalogDisp::Register();
     TPXNumericDisp::Register();
     TPXNumericOut::Register();
+    TPXXYChart::Register();
 }
 
 void TMainForm::CreateChannelTable()
