@@ -41,7 +41,7 @@ BENCHMARK(BM_RowBufferAppend)->Arg(50)->Arg(1000);
 
 void BM_XYQueueAppend(benchmark::State& state)
 {
-    TXYRowQueue queue(3, TXYChartModel::MaxPoints);
+    TXYRowQueue queue(3, TXYChartModel::MaxChartPoints);
     TXYBatch batch;
     const int64_t period = state.range(0);
     int64_t n = 0;

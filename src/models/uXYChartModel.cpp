@@ -24,7 +24,7 @@ const std::array<TColor, TXYChartModel::MaxCurves> TXYChartModel::CurveColors{
     Rgb(64, 0, 0),    Rgb(106, 106, 106), Rgb(255, 0, 128), Rgb(0, 128, 255), Rgb(0, 255, 255)};
 
 TXYChartModel::TXYChartModel()
-    : FControl(Attach(std::make_unique<TAttachedPXModel>(*this))), FQueue(2, MaxPoints)
+    : FControl(Attach(std::make_unique<TAttachedPXModel>(*this))), FQueue(2, MaxChartPoints)
 {
     TypeCode = tcXYChart;
     ClassTag = "PXXYChart";
@@ -145,10 +145,11 @@ void TXYChartModel::AddRow(std::span<const double> row)
 
 void TXYChartModel::TrimCurves()
 {
+    const size_t limit = CurveLimit();
     bool trimmed = false;
     for (TCurve& curve : FCurves) {
-        if (curve.Points.size() > MaxPoints + TrimChunk) {
-            const auto excess = std::ptrdiff_t(curve.Points.size() - MaxPoints);
+        if (curve.Points.size() > limit + TrimChunk()) {
+            const auto excess = std::ptrdiff_t(curve.Points.size() - limit);
             curve.Points.erase(curve.Points.begin(), curve.Points.begin() + excess);
             trimmed = true;
         }

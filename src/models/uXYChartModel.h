@@ -8,8 +8,10 @@
 //
 // Points do not reach the curves when they arrive: the X notification
 // queues a row (x, y1 .. yn) in the hand-over, and the periodic refresh
-// moves the queued rows into the curves. A curve keeps at least the newest
-// MaxPoints points; its oldest points give way in chunks of TrimChunk.
+// moves the queued rows into the curves. The chart keeps about
+// MaxChartPoints points, shared by the curves in use: a curve keeps at
+// least its newest CurveLimit() points, and its oldest give way in chunks of
+// an eighth of that.
 // Axes, tick labels and the curves' value axes are those of TChartAxes,
 // with the horizontal axis as axis 0.
 //
@@ -42,12 +44,10 @@ public:
     static constexpr int32_t DefaultFontSize = 9;
     static constexpr int32_t MaxUnitLength = 10;
     static constexpr int32_t MaxLineWidth = 50;
-    // The points a curve keeps; the oldest give way beyond this. Ten curves
-    // of this many points stay well inside memory and still draw within a
-    // refresh period. Trimming waits for a chunk more, so that the view
-    // takes all points anew only now and then.
-    static constexpr size_t MaxPoints = 200000;
-    static constexpr size_t TrimChunk = MaxPoints / 8;
+    // The points of all curves together, and so the rows that may wait in
+    // the hand-over. Drawing costs about a microsecond per point, so this
+    // many still draw well within a refresh period (see the benchmark).
+    static constexpr size_t MaxChartPoints = 100000;
     // Curve colours 1 to 10 (0x00BBGGRR).
     static const std::array<TColor, MaxCurves> CurveColors;
 
@@ -77,6 +77,11 @@ public:
 
     // Curves, numbered 1 .. MaxCurves; other numbers read as curve 1.
     int32_t CurveCount() const { return FCurveCount.load(std::memory_order_relaxed); }
+    // The newest points a curve keeps: its share of MaxChartPoints. Trimming
+    // waits for an eighth more, so that the view takes all points anew only
+    // now and then.
+    size_t CurveLimit() const { return MaxChartPoints / size_t(CurveCount()); }
+    size_t TrimChunk() const { return CurveLimit() / 8; }
     void SetCurveCount(int32_t n); // clamped to 1 .. MaxCurves
     TAttachedPXModel& CurveInput(int k) const;
     QString CurveSource(int k) const;

@@ -271,7 +271,7 @@ void TestPXXYChart::droppedPointsAreShown()
 {
     TPXXYChart* chart = NewChart(1);
     QVERIFY(chart->DroppedLabel()->isHidden());
-    for (size_t i = 0; i < X::MaxPoints + 3; ++i)
+    for (size_t i = 0; i < X::MaxChartPoints + 3; ++i)
         chart->Model().SetValue(double(i % 20));
     MainProject().RefreshInstruments();
     QVERIFY(chart->DroppedLabel()->isVisible());

@@ -128,6 +128,7 @@ private slots:
     void formulaState();
     void burstBetweenRefreshesLosesNothing();
     void overflowIsCountedAndCurvesTrimmed();
+    void curvesShareThePointLimit();
     void receiveThreadFeedsWhileRefreshing();
     void newChartBlock();
     void savedKeysFollowCurveCount();
@@ -362,14 +363,15 @@ void TestXYChartModel::burstBetweenRefreshesLosesNothing()
     QCOMPARE(stage.Chart->DroppedPoints(), uint64_t(0));
 }
 
-// More rows than a curve keeps at all: the ones that do not fit the
-// hand-over are counted, a curve keeps the newest MaxPoints once a chunk
-// more has come (and the view learns that it must take them anew), and a
-// clear starts the count again.
+// More rows than the chart keeps at all: the ones that do not fit the
+// hand-over are counted, a curve keeps its newest share once a chunk more
+// has come (and the view learns that it must take them anew), and a clear
+// starts the count again.
 void TestXYChartModel::overflowIsCountedAndCurvesTrimmed()
 {
     X chart;
-    const size_t max = X::MaxPoints;
+    const size_t max = X::MaxChartPoints;
+    QCOMPARE(chart.CurveLimit(), max);
     double x = 0;
     for (size_t i = 0; i < max + 7; ++i)
         chart.SetValue(x++);
@@ -380,21 +382,36 @@ void TestXYChartModel::overflowIsCountedAndCurvesTrimmed()
     QCOMPARE(chart.Points(1).back().X, newest);
 
     const uint64_t generation = chart.Generation();
-    for (size_t i = 0; i < X::TrimChunk; ++i)
+    for (size_t i = 0; i < chart.TrimChunk(); ++i)
         chart.SetValue(x++);
     chart.Refresh();
-    QCOMPARE(chart.Points(1).size(), max + X::TrimChunk); // not yet
+    QCOMPARE(chart.Points(1).size(), max + chart.TrimChunk()); // not yet
     QCOMPARE(chart.Generation(), generation);
     chart.SetValue(x++);
     chart.Refresh();
     const auto& points = chart.Points(1);
     QCOMPARE(points.size(), max);
     QCOMPARE(points.back().X, x - 1);
-    QCOMPARE(points.front().X, double(X::TrimChunk + 1)); // the oldest gave way
+    QCOMPARE(points.front().X, double(chart.TrimChunk() + 1)); // the oldest gave way
     QVERIFY(chart.Generation() != generation);
     QCOMPARE(chart.DroppedPoints(), uint64_t(7));
     chart.ClearCurves();
     QCOMPARE(chart.DroppedPoints(), uint64_t(0));
+}
+
+// More curves share the chart's points: each keeps less.
+void TestXYChartModel::curvesShareThePointLimit()
+{
+    X chart;
+    chart.SetCurveCount(4);
+    const size_t limit = X::MaxChartPoints / 4;
+    QCOMPARE(chart.CurveLimit(), limit);
+    for (size_t i = 0; i <= limit + chart.TrimChunk(); ++i)
+        chart.SetValue(double(i));
+    chart.Refresh();
+    for (int k = 1; k <= 4; ++k)
+        QCOMPARE(chart.Points(k).size(), limit);
+    QCOMPARE(chart.Points(4).back().X, double(limit + chart.TrimChunk()));
 }
 
 // A receive thread sends Y then X as fast as it can while the
