@@ -17,12 +17,14 @@
 #include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
+#include "uikit/uLangStrings.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -72,6 +74,7 @@ private slots:
     void formulaRowsEditTheInputs();
     void curveCountShowsItsRows();
     void curveSubListingEditsItsCurve();
+    void listingFollowsTheLanguage();
     void runModeMenuExports();
     void csvOfTheCurves();
     void screenshot();
@@ -424,6 +427,40 @@ void TestPXXYChart::curveSubListingEditsItsCurve()
     QVERIFY(DriveRow(RowByCaption(*sub, "Y-Achse"), "edit", "2"));
     QCOMPARE(FileValue(chart->Model(), "curve3axis"), QString("2"));
     QCOMPARE(chart->Chart()->Series(3).Plottable()->valueAxis(), chart->Chart()->ChartAxis(2));
+}
+
+// A language change rebuilds the same rows and sub-listings with the new
+// texts; the curve rows still follow the count.
+void TestPXXYChart::listingFollowsTheLanguage()
+{
+    TPanelStage panel;
+    TPXXYChart* chart = NewChart(2);
+    TEEListing* listing = chart->GetListing(panel.Editor);
+    const size_t rows = listing->Rows.size();
+    const size_t subs = listing->SubListings.size();
+    QCOMPARE(subs, size_t(5)); // curve, control, axes, X axis, Y axis
+    panel.Editor.ClosePanel();
+    TLangTexts::SetCurrent(TLangCode::En);
+    const auto german = qScopeGuard([] { TLangTexts::SetCurrent(TLangCode::De); });
+    TPXXYChart::BuildListing(panel.Editor);
+    QCOMPARE(chart->GetListing(panel.Editor), listing);
+    QCOMPARE(listing->Rows.size(), rows);
+    QCOMPARE(listing->SubListings.size(), subs);
+    panel.Editor.ShowListing(listing, chart);
+    QCOMPARE(VisibleCaptions(*listing, "Input Y"), QStringList({"Input Y1", "Input Y2"}));
+    QVERIFY(RowByCaption(*listing, "Input X"));
+    QVERIFY(RowByCaption(*listing, "Quantity curves"));
+    QVERIFY(RowByCaption(*listing, "Connection line"));
+    auto* second = qobject_cast<TEEEEingColSub*>(RowByCaption(*listing, "Input Y2"));
+    QVERIFY(second);
+    QTest::mouseClick(second->Arrow, Qt::LeftButton);
+    const auto* title = qobject_cast<TEEEIndexTitel*>(second->SubListing->Rows.front());
+    QCOMPARE(title->Caption->text(), QString("Settings curve 2"));
+    QVERIFY(RowByCaption(*second->SubListing, "Curve color"));
+    auto* axes = qobject_cast<TEEESubLister*>(RowByCaption(*listing, "Axes settings"));
+    QVERIFY(axes && axes->SubListing);
+    QVERIFY(RowByCaption(*axes->SubListing, "Settings X-axis"));
+    QVERIFY(RowByCaption(*axes->SubListing, "Settings Y-axis 1"));
 }
 
 // In run mode a right click offers the export; in edit mode it does not.
