@@ -172,14 +172,6 @@ void TXYChartModel::ClearCurves()
     ++FGeneration;
 }
 
-void TXYChartModel::ResetChart()
-{
-    ShowFullRange();
-    Refresh();
-    ClearCurves();
-    Refresh();
-}
-
 void TXYChartModel::Reset()
 {
     // As the base does: the initial X value is queued and drawn ...

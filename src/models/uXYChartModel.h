@@ -72,8 +72,6 @@ public:
     static bool MatchesCommand(std::string_view text, std::string_view pattern);
     // Deletes the points of all ten curves; user-interface thread.
     void ClearCurves();
-    // Full horizontal range, the queued rows drawn, then all points deleted.
-    void ResetChart();
 
     // Curves, numbered 1 .. MaxCurves; other numbers read as curve 1.
     int32_t CurveCount() const { return FCurveCount.load(std::memory_order_relaxed); }
