@@ -400,6 +400,7 @@ void TestPXXYChart::curveCountShowsItsRows()
     QCOMPARE(unit->y(), third->y() + third->height() + 1); // a line between
     QVERIFY(chart->Chart()->Series(3).Active());
     QVERIFY(!chart->Chart()->Series(4).Active());
+    PlexatoTest::SaveShot(panel.Window.grab().toImage(), "xychart-listing.png");
 }
 
 void TestPXXYChart::curveSubListingEditsItsCurve()
@@ -427,6 +428,7 @@ void TestPXXYChart::curveSubListingEditsItsCurve()
     QVERIFY(DriveRow(RowByCaption(*sub, "Y-Achse"), "edit", "2"));
     QCOMPARE(FileValue(chart->Model(), "curve3axis"), QString("2"));
     QCOMPARE(chart->Chart()->Series(3).Plottable()->valueAxis(), chart->Chart()->ChartAxis(2));
+    PlexatoTest::SaveShot(panel.Window.grab().toImage(), "xychart-curve-listing.png");
 }
 
 // A language change rebuilds the same rows and sub-listings with the new
