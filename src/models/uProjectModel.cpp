@@ -4,6 +4,7 @@
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
 #include "models/uTimeChartModel.h"
+#include "models/uXYChartModel.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
@@ -37,7 +38,7 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TAnalogDispModel>("PXAnalogDisp", tcAnalogDisp, "PXANALOGDISP"),
         Kind<TNumericDispModel>("PXNumericDisp", tcNumericDisp, "PXNUMERICDISP"),
         Kind<TTimeChartModel>("PXTimeChart", tcTimeChart, "PXTIMECHART"),
-        Planned("PXXYChart", tcXYChart, "PXXYCHART"),
+        Kind<TXYChartModel>("PXXYChart", tcXYChart, "PXXYCHART"),
         Planned("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
         Planned("PXStringSend", tcStringSend, "PXSTRINGSEND"),
         Planned("PXButton", tcButton, "PXBUTTON"),

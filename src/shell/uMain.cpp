@@ -8,6 +8,7 @@
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "instruments/uPXTimeChart.h"
+#include "instruments/uPXXYChart.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
@@ -302,6 +303,7 @@ void TMainForm::RegisterInstrumentKinds()
     TPXNumericDisp::Register();
     TPXTimeChart::Register();
     TPXNumericOut::Register();
+    TPXXYChart::Register();
 }
 
 void TMainForm::CreateChannelTable()

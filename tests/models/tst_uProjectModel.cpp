@@ -126,6 +126,29 @@ void TestProjectModel::blockInBlockOut_data()
         "$00800000\naxis2ScaleFont name=\"DejaVu Sans\" size=8 color=$00000000\naxis2TitelFont "
         "name=\"DejaVu Sans\" size=8 color=$00000000\n"
         "curve1axis 1\ncurve2axis 2\n");
+    // Two curves and two value axes: their families are written, the others not.
+    QTest::newRow("PXXYCHART") << QByteArray(
+        "PXXYCHART\ndenom \"Kennlinie\"\nsourceX \"#2\"\ncurveQty 2\nsourceY1 \"#4\"\n"
+        "sourceY2 \"#5*2\"\ncurve1Color $00FF0000\ncurve2Color $0000FF00\ncurve1Strength 3\n"
+        "curve2Strength 2\nunit \"mA\"\nposition x=24 y=300\nsize x=400 y=260\n"
+        "showName true\nshowUnit true\ncontrolSource \"#7\"\n"
+        "font name=\"DejaVu Sans\" size=11 color=$00000080 style=bold\n"
+        "bckGndColor $00E0E0E0\ncurveBackColor $00F8F8F8\nframeColor $00808080\n"
+        "framewidth 2\nxAxisTitle \"Strom\"\nshowXAchsLabel true\nscaleXMin -5\n"
+        "scaleXMax 105,5\nspacingX 4\naxisXDecimal 1\naxisXFixDecimal true\n"
+        "lineVisible false\nxAxisColor $00404040\n"
+        "xAxisLabelFont name=\"DejaVu Sans\" size=7 color=$00000000\n"
+        "xAxisTitleFont name=\"DejaVu Sans\" size=9 color=$00000000 style=italic\n"
+        "axisQty 2\naxis1Titel \"U\"\naxis1ShowLabel true\naxis1Left true\n"
+        "axis1YMin -100\naxis1YMax 100\naxis1YSpacing 4\naxis1Decimal 0\n"
+        "axis1FixDecimal false\naxis1color $00FF0000\n"
+        "axis1ScaleFont name=\"default\" size=8 color=$20000000\n"
+        "axis1TitelFont name=\"default\" size=8 color=$20000000\naxis2Titel \"P\"\n"
+        "axis2ShowLabel false\naxis2Left false\naxis2YMin 0\naxis2YMax 2,5\n"
+        "axis2YSpacing 5\naxis2Decimal 2\naxis2FixDecimal true\naxis2color $0000FF00\n"
+        "axis2ScaleFont name=\"default\" size=8 color=$20000000\n"
+        "axis2TitelFont name=\"default\" size=8 color=$20000000\ncurve1axis 1\n"
+        "curve2axis 2\n");
 }
 
 void TestProjectModel::blockInBlockOut()

@@ -476,7 +476,7 @@ void TestFileHandling::commandLineOpensDemo()
     QCOMPARE(Form->windowTitle(), QString("demo - Plexato"));
     QCOMPARE(TPXPort::PortCount(), 1);
     QVERIFY(dynamic_cast<TUDPPort*>(TPXPort::PortList().front().get()));
-    QCOMPARE(InstrumentCount(), 8); // seven displays and the time chart
+    QCOMPARE(InstrumentCount(), 9); // seven displays, the time chart and the XY chart
     QVERIFY(Messages.isEmpty());
     // The run view bound the formulas: the third display computes #3*100.
     QVERIFY(Form->Terminal().DecodeFrame("#3F1;", nullptr, true));

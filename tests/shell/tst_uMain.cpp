@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "WidgetTestKit.h"
 
 #include "models/uProjectModel.h"
 
@@ -6,6 +7,7 @@
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
+#include "instruments/uPXXYChart.h"
 #include "persistence/uFileLoader.h"
 #include "plexato_version.h"
 #include "ports/uComPort.h"
@@ -137,6 +139,7 @@ private slots:
     void pageSwitching();
     void compileStateCheckBox();
     void addMenuCreatesInstrument();
+    void chartMenuCreatesXYChart();
     void newcomerBuildsAndRunsASheet();
     void languageSwitchRelabelsThePanel();
     void channelListSheetTabsAndBackground();
@@ -503,6 +506,23 @@ void TestMainForm::addMenuCreatesInstrument()
 
     QCOMPARE(sheet->Instruments().size(), before + 1);
     QVERIFY(sheet->Instruments().back()->isVisible());
+    sheet->ClearInstruments();
+}
+
+// The charts button's menu holds the XY chart; its item puts one on the
+// current sheet.
+void TestMainForm::chartMenuCreatesXYChart()
+{
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    const size_t before = sheet->Instruments().size();
+    QTest::mouseClick(Form->ButtonInstChart, Qt::LeftButton);
+    PlexatoTest::ClickMenuItem(Form->MenuInstChart, "XY-Diagramm");
+    QCOMPARE(sheet->Instruments().size(), before + 1);
+    auto* chart = qobject_cast<TPXXYChart*>(sheet->Instruments().back());
+    QVERIFY(chart);
+    QVERIFY(chart->isVisible());
+    QCOMPARE(chart->size(), QSize(300, 200));
     sheet->ClearInstruments();
 }
 
