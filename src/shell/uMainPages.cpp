@@ -11,6 +11,7 @@
 #include "terminal/uCons.h"
 #include "terminal/uStateMark.h"
 #include "uStatusMark.h"
+#include "uViewMode.h"
 #include "uikit/IconButton.h"
 #include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
@@ -339,9 +340,8 @@ void TMainForm::CreateRunPage(QWidget* page)
     ButtonFullWindow = MakeButton(page, "full_window", true);
     ButtonFullScreen = MakeButton(page, "full_screen", true);
     g->Columns = {{ButtonFullWindow}, {ButtonFullScreen}};
-    // The view modes come with their own module.
-    ButtonFullWindow->setEnabled(false);
-    ButtonFullScreen->setEnabled(false);
+    connect(ButtonFullWindow, &TRibbonButton::clicked, this, [this] { FViewMode->FullWindow(); });
+    connect(ButtonFullScreen, &TRibbonButton::clicked, this, [this] { FViewMode->FullScreen(); });
 }
 
 void TMainForm::CreateEditPage(QWidget* page)
@@ -469,6 +469,17 @@ void TMainForm::ConnectConsoleCommands()
     });
 }
 
+void TMainForm::FillSwatch(QFrame* swatch, TColor color)
+{
+    static_cast<TColorSwatch*>(swatch)->Fill = color;
+    swatch->update();
+}
+
+TColor TMainForm::SwatchColor(const QFrame* swatch)
+{
+    return static_cast<const TColorSwatch*>(swatch)->Fill;
+}
+
 void TMainForm::CreateInterfacePage(QWidget* page)
 {
     TRibbonGroup* g = &AddGroup(PageInterface, &Ribbon->Caption[20]);
@@ -506,10 +517,10 @@ void TMainForm::CreateExtrasMenu()
     lang->addAction(QStringLiteral("English"));
     lang->addAction(QString::fromUtf8("中文"));
     Ribbon->MenuAbout = MenuExtras->addAction(QString());
-    // Language switching and the about box come with their own modules.
+    // Language switching comes with its own module.
     for (QAction* a : lang->actions())
         a->setEnabled(false);
-    Ribbon->MenuAbout->setEnabled(false);
+    connect(Ribbon->MenuAbout, &QAction::triggered, this, &TMainForm::ShowAbout);
 }
 
 void TMainForm::SetRibbonTexts()
