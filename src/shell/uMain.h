@@ -238,6 +238,7 @@ private:
     void CreateExtrasMenu();
     TRibbonGroup& AddGroup(int page, QLabel** caption);
     void SetRibbonTexts();
+    void ShowPageIcons(int page);
     void SetAddMenuTexts();
     void LayoutRibbon();
     void LayoutPanels();
