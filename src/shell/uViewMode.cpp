@@ -8,6 +8,7 @@
 #include "uikit/uPicture.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QWidget>
 
@@ -156,8 +157,12 @@ void TViewMode::ToggleFrame()
         SavedState = Form.windowState();
         SavedBounds = Form.geometry();
         Framed = false;
-        // The platform takes the frame away and covers the monitor the
-        // window stands on.
+        // The bounds of the monitor the window stands on come first, for a
+        // desktop without a window manager, which would leave the window as
+        // it was; then the platform takes the frame away (bounds set later
+        // would end the full screen state).
+        if (const QScreen* screen = Form.screen())
+            Form.setGeometry(screen->geometry());
         Form.showFullScreen();
         return;
     }
