@@ -52,6 +52,8 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner)
     Label1->move(16, 8);
 
     MemoVersion = MakeMemo(this);
+    // Three lines that always fit; a scroll bar would only suggest more.
+    MemoVersion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MemoLibs = MakeMemo(this);
     MemoLizenz = MakeMemo(this);
     QFont small = font();
