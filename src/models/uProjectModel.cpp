@@ -100,12 +100,47 @@ void TProjectModel::RegisterSets()
 
     if (FFiles.FindSet("PXGENERAL") == nullptr) {
         auto& set = FFiles.CreateSet<TProjectModel>("PXGENERAL", [this] { return this; });
+        // Each key stores its value and tells the user interface which one
+        // came, so keys a file lacks leave the rest as they are.
+        const auto changed = [](TProjectModel& p, TGeneralKey key) {
+            if (p.Hooks.GeneralChanged)
+                p.Hooks.GeneralChanged(key);
+        };
         set.Bool(
             "showCompileState", [](TProjectModel& p) { return p.General.ShowCompileState; },
-            [](TProjectModel& p, bool on) {
+            [changed](TProjectModel& p, bool on) {
                 p.General.ShowCompileState = on;
-                if (p.Hooks.GeneralChanged)
-                    p.Hooks.GeneralChanged();
+                changed(p, TGeneralKey::ShowCompileState);
+            });
+        set.Bool(
+            "consoleActive", [](TProjectModel& p) { return p.General.ConsoleActive; },
+            [changed](TProjectModel& p, bool on) {
+                p.General.ConsoleActive = on;
+                changed(p, TGeneralKey::ConsoleActive);
+            });
+        set.Bool(
+            "consoleRecActive", [](TProjectModel& p) { return p.General.ConsoleRecActive; },
+            [changed](TProjectModel& p, bool on) {
+                p.General.ConsoleRecActive = on;
+                changed(p, TGeneralKey::ConsoleRecActive);
+            });
+        set.String(
+            "consoleRecFile", [](TProjectModel& p) { return p.General.ConsoleRecFile; },
+            [changed](TProjectModel& p, const std::string& name) {
+                p.General.ConsoleRecFile = name;
+                changed(p, TGeneralKey::ConsoleRecFile);
+            });
+        set.Font(
+            "consoleFont", [](TProjectModel& p) { return p.General.ConsoleFont; },
+            [changed](TProjectModel& p, const TFontSpec& font) {
+                p.General.ConsoleFont = font;
+                changed(p, TGeneralKey::ConsoleFont);
+            });
+        set.Color(
+            "consoleBackColor", [](TProjectModel& p) { return p.General.ConsoleBackColor; },
+            [changed](TProjectModel& p, TColor color) {
+                p.General.ConsoleBackColor = color;
+                changed(p, TGeneralKey::ConsoleBackColor);
             });
     }
     FGeneralSet = FFiles.FindSet("PXGENERAL");
@@ -274,6 +309,8 @@ std::vector<TPXModel*> TProjectModel::AllInstruments() const
 
 void TProjectModel::WriteProject(TFLWriter& w)
 {
+    if (Hooks.CollectGeneral)
+        Hooks.CollectGeneral();
     if (FGeneralSet && FGeneralSet->ObjectType == typeid(TProjectModel))
         w.Write(FGeneralSet, *this);
     for (const auto& port : TPXPort::PortList()) {

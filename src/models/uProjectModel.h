@@ -45,11 +45,32 @@ const TPXKind* FindPXKind(std::string_view classTagOrSetName);
 
 // ---------------------------------------------------------------------------
 
-// "PXGENERAL".
+// "PXGENERAL", keys in file order. The desktop program keeps the console's
+// values in the console itself and copies them here before every save; this
+// copy is what plexato-cli reads and writes.
+enum class TGeneralKey
+{
+    ShowCompileState,
+    ConsoleActive,
+    ConsoleRecActive,
+    ConsoleRecFile,
+    ConsoleFont,
+    ConsoleBackColor
+};
+
 struct TGeneralSettings
 {
     // The check box "Kompilierstatus" (on after start-up).
     bool ShowCompileState = true;
+    // The console's start values.
+    bool ConsoleActive = false;
+    bool ConsoleRecActive = false;
+    // As the console stores it: relative to the project directory when the
+    // file lies there.
+    std::string ConsoleRecFile = "ConsoleLog.txt";
+    // Light yellow on dark grey, about 17 pixels high.
+    TFontSpec ConsoleFont{"DejaVu Sans Mono", 13, 0x00ECFFFF, false, false, false, false};
+    TColor ConsoleBackColor = 0x00474747;
 };
 
 // What the user interface lends the project; every member is optional.
@@ -61,8 +82,12 @@ struct TProjectHooks
     std::function<void(TSheetModel&)> SheetRemoving;
     std::function<void(TPXModel&)> InstrumentAdded;
     std::function<void(TPXModel&)> InstrumentRemoving;
-    // The general settings were read from a file.
-    std::function<void()> GeneralChanged;
+    // One key of the general settings was read from a file (its value is in
+    // General already); keys the file lacks are not reported.
+    std::function<void(TGeneralKey)> GeneralChanged;
+    // Before a save: General takes the values from where the user changes
+    // them.
+    std::function<void()> CollectGeneral;
     // Edit mode keeps the formula states off.
     std::function<bool()> EditModeActive;
     // Shows or hides an instrument's view (the run view hides some).

@@ -1,4 +1,5 @@
 #include "uLangUpdate.h"
+#include "uAbout.h"
 
 #include "uMain.h"
 #include "uMainRibbon.h"
@@ -86,7 +87,9 @@ void TLanguage::UpdateAllTexts(TMainForm& form)
     if (form.FChannelList)
         form.FChannelList->LanguageChanged();
     // The sheet background listing is built each time it is shown.
-    // About box: TFormAbout::UpdateTexts() belongs here, once the box exists.
+    // The about box is built on first use and then takes the language itself.
+    if (form.FAbout)
+        form.FAbout->UpdateTexts();
     form.SetFileHandlingTexts();
     form.FFileHandling->LanguageChanged();
     if (form.FFileHandling->CurrentAppTitle() == TFileHandling::AppTitle)

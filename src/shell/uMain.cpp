@@ -30,8 +30,11 @@
 #include "terminal/uStateMark.h"
 #include "terminal/uTerm.h"
 #include "terminal/uTermBox.h"
+#include "uAbout.h"
 #include "uCmdArgs.h"
+#include "uSettings.h"
 #include "uStatusMark.h"
+#include "uViewMode.h"
 #include "uikit/IconButton.h"
 #include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
@@ -74,6 +77,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
     PanelProperties->hide();
     PanelChannelArea = new QWidget(this);
     PanelChannelArea->hide();
+    FViewMode = new TViewMode(*this);
     // The run window takes the work area's size when it is created.
     LayoutPanels();
 
@@ -86,6 +90,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent)
 TMainForm::~TMainForm()
 {
     FTerminal->Disconnect();
+    FSettings.reset();
     FTerminal->SetHooks({});
     TFileLoad& files = TFileLoad::Main();
     files.OnWriteProject = nullptr;
@@ -113,7 +118,6 @@ TMainForm::~TMainForm()
     PanelProperties = nullptr;
     if (MainProject().Terminal() == FTerminal.get())
         MainProject().SetTerminal(nullptr);
-    MainProject().Hooks.GeneralChanged = nullptr;
     if (PortDelivery().Table == FTerminal.get()) {
         TPortDelivery delivery = PortDelivery();
         delivery.Table = nullptr;
@@ -281,11 +285,19 @@ void TMainForm::CreateConsoleWindow()
 
 void TMainForm::RegisterFileSets()
 {
-    // The project registers every set it reads and writes; the check box
-    // follows a loaded "showCompileState".
-    MainProject().Hooks.GeneralChanged = [this] {
-        CheckBoxCompileState->setChecked(MainProject().General.ShowCompileState);
+    // The project registers every set it reads and writes; the general
+    // settings carry its "PXGENERAL" to and from the windows.
+    TSettingsLinks links;
+    links.CompileStateBox = CheckBoxCompileState;
+    links.ConsoleActiveBox = CheckBoxConsActive;
+    links.ConsoleRecordBox = CheckBoxConsRec;
+    links.FillFontSwatch = [this](TColor color) {
+        FillSwatch(ConsFontColor, color);
     };
+    links.FillBackSwatch = [this](TColor color) {
+        FillSwatch(ConsBackColor, color);
+    };
+    FSettings = std::make_unique<TSettings>(MainProject(), *FCons, *ConsoleSheet, links);
 }
 
 void TMainForm::CreateDefaultPort()
@@ -344,7 +356,12 @@ void TMainForm::EvaluateCommandLine()
     hooks.SetLanguage = [this](const QString& code) {
         SetLanguage(code);
     };
-    // Without view modes, full window and full screen are only recorded.
+    hooks.FullScreen = [this] {
+        FViewMode->FullScreen();
+    };
+    hooks.FullWindow = [this] {
+        FViewMode->FullWindow();
+    };
     hooks.LoadProject = [this](const QString& fileName, const QString&) {
         return FFileHandling->Load(fileName);
     };
@@ -393,8 +410,10 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 void TMainForm::LayoutPanels()
 {
-    const int h = std::max(0, height() - RibbonHeight);
-    PanelWork->setGeometry(0, RibbonHeight, width(), h);
+    // Full window and full screen give the ribbon's place to the work area.
+    const int top = PanelRibbon->isHidden() ? 0 : RibbonHeight;
+    const int h = std::max(0, height() - top);
+    PanelWork->setGeometry(0, top, width(), h);
     if (TRunSheet* run = TRunSheet::Instance(); run && run->parentWidget() == PanelWork)
         run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     if (InterfaceSheet)
@@ -403,8 +422,8 @@ void TMainForm::LayoutPanels()
          {static_cast<QWidget*>(TerminalSheet), static_cast<QWidget*>(ConsoleSheet)})
         if (page)
             page->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
-    PanelProperties->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
-    PanelChannelArea->setGeometry(width() - SideAreaWidth, RibbonHeight, SideAreaWidth, h);
+    PanelProperties->setGeometry(width() - SideAreaWidth, top, SideAreaWidth, h);
+    PanelChannelArea->setGeometry(width() - SideAreaWidth, top, SideAreaWidth, h);
     FPropertyPanel->AnchorPanel();
 }
 
@@ -413,6 +432,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // Closing is never refused and asks nothing; the ports go down first.
     FTerminal->Disconnect();
     event->accept();
+}
+
+void TMainForm::ShowAbout()
+{
+    if (!FAbout) {
+        FAbout = new TFormAbout(this);
+        FAbout->setFont(font());
+    }
+    FAbout->exec();
 }
 
 void TMainForm::DeleteSelection()

@@ -40,6 +40,9 @@ class TConsoleSheet;
 class TStateMark;
 class TFileHandling;
 class TPropertyEditor;
+class TViewMode;
+class TSettings;
+class TFormAbout;
 struct TCmdArgsResult;
 struct TRibbonGroup;
 struct TRibbonLayout;
@@ -70,6 +73,15 @@ public:
     TTerm& Term() { return *FTerm; }
     TCons& Cons() { return *FCons; }
     TFileHandling& FileHandling() { return *FFileHandling; }
+    TViewMode& ViewMode() { return *FViewMode; }
+    TSettings& Settings() { return *FSettings; }
+    // The about box, made when it is first shown; null until then.
+    TFormAbout* AboutBox() const { return FAbout; }
+    // Shows the about box modally, as the Extras menu does.
+    void ShowAbout();
+    // The colour swatches of the Console page.
+    static void FillSwatch(QFrame* swatch, TColor color);
+    static TColor SwatchColor(const QFrame* swatch);
 
     // The program's arguments without its name, evaluated once in the second
     // start-up; main() sets them before creating the window.
@@ -187,6 +199,8 @@ protected:
 private:
     // The language switch relabels the window's parts through these members.
     friend class TLanguage;
+    // The view modes lay the work area out anew when the ribbon goes.
+    friend class TViewMode;
 
     // Start-up, in the order the main window runs it.
     void StartUp();
@@ -226,6 +240,7 @@ private:
     void CreateExtrasMenu();
     TRibbonGroup& AddGroup(int page, QLabel** caption);
     void SetRibbonTexts();
+    void ShowPageIcons(int page);
     void SetAddMenuTexts();
     void LayoutRibbon();
     void LayoutPanels();
@@ -285,6 +300,9 @@ private:
     std::unique_ptr<TCons> FCons;
     std::unique_ptr<TFileHandling> FFileHandling;
     std::unique_ptr<TCmdArgsResult> FCmdResult;
+    std::unique_ptr<TSettings> FSettings;
+    TViewMode* FViewMode = nullptr; // a child
+    TFormAbout* FAbout = nullptr;   // a child
     // The dialogs start in the working directory of the start.
     QString StartDir;
     std::unique_ptr<TRibbonLayout> Ribbon;

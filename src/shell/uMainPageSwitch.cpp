@@ -35,6 +35,7 @@ int TMainForm::ActivePage() const
 void TMainForm::PageChanged(int index)
 {
     PageArea->setCurrentIndex(index);
+    ShowPageIcons(index);
     switch (index) {
     case PageRun:
         EnterRunPage();

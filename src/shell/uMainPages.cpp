@@ -11,6 +11,7 @@
 #include "terminal/uCons.h"
 #include "terminal/uStateMark.h"
 #include "uStatusMark.h"
+#include "uViewMode.h"
 #include "uikit/IconButton.h"
 #include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
@@ -60,11 +61,18 @@ TPicture RibbonIcon(const char* name, int size)
     return *found;
 }
 
+// Drawing the icons is a good part of the start-up: a button gets its
+// picture when its page is first shown (ShowPageIcons).
+const char* const PendingIcon = "pxPendingIcon";
+const char* const PendingIconSize = "pxPendingIconSize";
+const char* const PendingHelp = "pxPendingHelp";
+
 TRibbonButton* MakeButton(QWidget* page, const char* icon, bool large)
 {
     auto* b = new TRibbonButton(page);
     const int size = large ? LargePicture : SmallPicture;
-    b->SetPicture(RibbonIcon(icon, size));
+    b->setProperty(PendingIcon, QByteArray(icon));
+    b->setProperty(PendingIconSize, size);
     b->AlignHorz = !large;
     if (large) {
         b->PicTop = 5;
@@ -200,6 +208,26 @@ protected:
         Strip->setGeometry(LabelWidth, 0, width() - LabelWidth, StripHeight);
     }
 };
+
+void TMainForm::ShowPageIcons(int page)
+{
+    if (page < 0 || size_t(page) >= Ribbon->Pages.size())
+        return;
+    for (TRibbonButton* b : Ribbon->Pages[size_t(page)].Page->findChildren<TRibbonButton*>()) {
+        const QByteArray icon = b->property(PendingIcon).toByteArray();
+        if (icon.isEmpty())
+            continue;
+        b->SetPicture(RibbonIcon(icon.constData(), b->property(PendingIconSize).toInt()));
+        b->setProperty(PendingIcon, QVariant());
+    }
+    if (QPlainTextEdit* help = Ribbon->Pages[size_t(page)].Help) {
+        const QVariant text = help->property(PendingHelp);
+        if (text.isValid()) {
+            help->setPlainText(text.toString());
+            help->setProperty(PendingHelp, QVariant());
+        }
+    }
+}
 
 void TMainForm::CreateQuickAccess()
 {
@@ -339,9 +367,8 @@ void TMainForm::CreateRunPage(QWidget* page)
     ButtonFullWindow = MakeButton(page, "full_window", true);
     ButtonFullScreen = MakeButton(page, "full_screen", true);
     g->Columns = {{ButtonFullWindow}, {ButtonFullScreen}};
-    // The view modes come with their own module.
-    ButtonFullWindow->setEnabled(false);
-    ButtonFullScreen->setEnabled(false);
+    connect(ButtonFullWindow, &TRibbonButton::clicked, this, [this] { FViewMode->FullWindow(); });
+    connect(ButtonFullScreen, &TRibbonButton::clicked, this, [this] { FViewMode->FullScreen(); });
 }
 
 void TMainForm::CreateEditPage(QWidget* page)
@@ -469,6 +496,17 @@ void TMainForm::ConnectConsoleCommands()
     });
 }
 
+void TMainForm::FillSwatch(QFrame* swatch, TColor color)
+{
+    static_cast<TColorSwatch*>(swatch)->Fill = color;
+    swatch->update();
+}
+
+TColor TMainForm::SwatchColor(const QFrame* swatch)
+{
+    return static_cast<const TColorSwatch*>(swatch)->Fill;
+}
+
 void TMainForm::CreateInterfacePage(QWidget* page)
 {
     TRibbonGroup* g = &AddGroup(PageInterface, &Ribbon->Caption[20]);
@@ -512,8 +550,7 @@ void TMainForm::CreateExtrasMenu()
         connect(lang->addAction(caption), &QAction::triggered, this, [this, c] { SetLanguage(c); });
     }
     Ribbon->MenuAbout = MenuExtras->addAction(QString());
-    // The about box comes with its own module.
-    Ribbon->MenuAbout->setEnabled(false);
+    connect(Ribbon->MenuAbout, &QAction::triggered, this, &TMainForm::ShowAbout);
 }
 
 void TMainForm::SetRibbonTexts()
@@ -621,34 +658,47 @@ void TMainForm::SetRibbonTexts()
     for (size_t i = 0; i < std::size(captions); ++i)
         Ribbon->Caption[i]->setText(captions[i]);
 
-    MemoHelpCons->setPlainText(PXText(
-        "ulangstrings.shelpcons",
-        "Wenn aktiviert, zeigt die Konsole alle Werte und Zeichenketten an, die über Kanal 0 "
-        "eingehen. Kanal 0 ist reserviert für die Konsole. Zeilenumbrüche werden mit \"\\n\" "
-        "erzeugt. Bsp: \"#0F12,3;\" (=\"12,3\") oder \"#0SEins\\n;\" (=\"Eins\" mit Umbruch).",
-        "When activated, the console shows all values and strings which are received over "
-        "channel #0. Channel 0 is reserved for this purpose. Line breaks are forced with "
-        "\"\\n\".\nE.g.: \"#0F12,3;\" (=\"12,3\") or \"#0SEins\\n;\" (=\"Eins\" with line "
-        "break)\n"));
-    MemoHelpTerm->setPlainText(PXText(
-        "ulangstrings.shelpterm",
-        "Wenn aktiviert, zeigt das Terminal alle eingehenden Zeichen der in "
-        "\"Terminalschnittstelle\" ausgewählten Schnittstelle an. Gültige Befehle dieser "
-        "Schnittstelle werden im rechten Fenster aufgelistet. Das 'x' zeigt an, dass der Befehl "
-        "an ein Instrument weitergeleitet wurde.",
-        "When activated, the terminal shows all incoming characters of the selected "
-        "interface.\nValid Commands of this interface are listed in the right window. A 'x' "
-        "shows that the command was forwarded to an instrument.\n"));
-    MemoHelpInterf->setPlainText(PXText(
-        "ulangstrings.shelpinterf",
-        "Es können mehrere Schnittstellen eingerichtet werden. Bei aktiviertem Kanalfilter "
-        "werden nur Befehle mit Kanälen innerhalb der angegebenen Bereiche entgegengenommen "
-        "(Eingang) und gesendet (Ausgang). Kanal #0 bis #49 sind Broadcast-Kanäle (nicht "
-        "filterbar).",
-        "Set up and connection of multiple interfaces is possible. If the channel filter is "
-        "activated, commands for each port are only accepted (input) and submitted (output) in "
-        "case the according channel is within the limits.\nChannel #0 to #49 are broadcast "
-        "channels (cannot be filtered)\n"));
+    // A help box lays its text out when the text comes: a hidden page's box
+    // takes it when the page is first shown.
+    const auto setHelp = [this](QPlainTextEdit* memo, const QString& text) {
+        memo->setProperty(PendingHelp, text);
+        if (PageArea->currentWidget() == memo->parentWidget())
+            ShowPageIcons(PageArea->currentIndex());
+    };
+    setHelp(
+        MemoHelpCons,
+        PXText(
+            "ulangstrings.shelpcons",
+            "Wenn aktiviert, zeigt die Konsole alle Werte und Zeichenketten an, die über Kanal 0 "
+            "eingehen. Kanal 0 ist reserviert für die Konsole. Zeilenumbrüche werden mit \"\\n\" "
+            "erzeugt. Bsp: \"#0F12,3;\" (=\"12,3\") oder \"#0SEins\\n;\" (=\"Eins\" mit Umbruch).",
+            "When activated, the console shows all values and strings which are received over "
+            "channel #0. Channel 0 is reserved for this purpose. Line breaks are forced with "
+            "\"\\n\".\nE.g.: \"#0F12,3;\" (=\"12,3\") or \"#0SEins\\n;\" (=\"Eins\" with line "
+            "break)\n"));
+    setHelp(
+        MemoHelpTerm,
+        PXText("ulangstrings.shelpterm",
+               "Wenn aktiviert, zeigt das Terminal alle eingehenden Zeichen der in "
+               "\"Terminalschnittstelle\" ausgewählten Schnittstelle an. Gültige Befehle dieser "
+               "Schnittstelle werden im rechten Fenster aufgelistet. Das 'x' zeigt an, dass der "
+               "Befehl "
+               "an ein Instrument weitergeleitet wurde.",
+               "When activated, the terminal shows all incoming characters of the selected "
+               "interface.\nValid Commands of this interface are listed in the right window. A 'x' "
+               "shows that the command was forwarded to an instrument.\n"));
+    setHelp(
+        MemoHelpInterf,
+        PXText(
+            "ulangstrings.shelpinterf",
+            "Es können mehrere Schnittstellen eingerichtet werden. Bei aktiviertem Kanalfilter "
+            "werden nur Befehle mit Kanälen innerhalb der angegebenen Bereiche entgegengenommen "
+            "(Eingang) und gesendet (Ausgang). Kanal #0 bis #49 sind Broadcast-Kanäle (nicht "
+            "filterbar).",
+            "Set up and connection of multiple interfaces is possible. If the channel filter is "
+            "activated, commands for each port are only accepted (input) and submitted (output) in "
+            "case the according channel is within the limits.\nChannel #0 to #49 are broadcast "
+            "channels (cannot be filtered)\n"));
 
     Ribbon->MenuLang->setTitle(PXText("tmainform.menuitem_lang.caption", "Sprache", "Language"));
     Ribbon->MenuAbout->setText(

@@ -103,6 +103,8 @@ public:
     // file.
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& name);
+    // The name as a project file stores it, taken unchanged.
+    void SetStoredFileName(const QString& name) { FFileName = name; }
     bool FileOpen() const { return Log.isOpen(); }
     // Why the log last failed; empty when it did not.
     QString LogError() const { return FLogError; }

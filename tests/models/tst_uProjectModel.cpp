@@ -31,7 +31,10 @@ QStringList Lines(const QByteArray& text)
     return QString::fromUtf8(text).split('\n');
 }
 
-const QByteArray Header = "PXGENERAL\nshowCompileState true\nPXSHEET\nname \"Blatt 1\"\n"
+const QByteArray Header = "PXGENERAL\nshowCompileState true\nconsoleActive false\n"
+                          "consoleRecActive false\nconsoleRecFile \"ConsoleLog.txt\"\n"
+                          "consoleFont name=\"DejaVu Sans Mono\" size=13 color=$00ECFFFF\n"
+                          "consoleBackColor $00474747\nPXSHEET\nname \"Blatt 1\"\n"
                           "picFile \"\"\npicMode fixWidth\npicWidth 0\npicHeight 0\n"
                           "bckColor $00E9DCD1\neditColor $00D2EAEC\n";
 

@@ -398,6 +398,20 @@ void TestFileHandling::commandLine_data()
         << QStringList{"tank.plex.bak"} << "" << false << false << "" << false << false;
     QTest::newRow("path kept") << QStringList{"/data/a.b/t.plex"} << "" << false << false
                                << "/data/a.b/t.plex" << false << false;
+    QTest::newRow("five characters are enough")
+        << QStringList{".plex"} << "" << false << false << "/work/.plex" << false << false;
+    QTest::newRow("relative with a folder") << QStringList{"sub/t.plex"} << "" << false << false
+                                            << "/work/sub/t.plex" << false << false;
+    QTest::newRow("options after the file in any case")
+        << QStringList{"t.plex", "-Lang=ZH", "-FullScreen", "-RUNMODE"} << "zh" << true << false
+        << "/work/t.plex" << true << false;
+    QTest::newRow("leading connect stops")
+        << QStringList{"-connect", "t.plex"} << "" << false << false << "" << false << false;
+    QTest::newRow("leading option still sets language and view")
+        << QStringList{"-fullscreen", "-lang=en", "-runmode"} << "en" << true << false << ""
+        << false << false;
+    QTest::newRow("empty argument matches nothing")
+        << QStringList{"x", ""} << "" << false << false << "" << false << false;
 }
 
 void TestFileHandling::commandLine()

@@ -48,12 +48,22 @@ QByteArray DisplayBlock(const char* denom, const char* source = "")
            "frameColor $00C0C0C0\nframewidth 6\n";
 }
 
-const QByteArray General = "PXGENERAL\nshowCompileState true\n";
+// The general settings as a fresh project writes them.
+const QByteArray General = "PXGENERAL\nshowCompileState true\n"
+                           "consoleActive false\nconsoleRecActive false\n"
+                           "consoleRecFile \"ConsoleLog.txt\"\n"
+                           "consoleFont name=\"DejaVu Sans Mono\" size=13 color=$00ECFFFF\n"
+                           "consoleBackColor $00474747\n";
 
 // A project as the program writes it: general settings, two ports, two
 // sheets with instruments.
 const QByteArray Saved = "PXGENERAL\n"
                          "showCompileState false\n"
+                         "consoleActive true\n"
+                         "consoleRecActive false\n"
+                         "consoleRecFile \"logs/console.txt\"\n"
+                         "consoleFont name=\"DejaVu Sans\" size=11 color=$00000000 style=bold\n"
+                         "consoleBackColor $00FFFFFF\n"
                          "PXCOMPORT\n"
                          "port \"/dev/ttyUSB0\"\n"
                          "baudrate 9600\n"
@@ -116,7 +126,7 @@ void TestCliProject::check_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("output");
     QTest::newRow("saved project") << Saved
-                                   << QByteArray("PXGENERAL\t1\nPXCOMPORT\t7\nPXUDPPORT\t6\n"
+                                   << QByteArray("PXGENERAL\t6\nPXCOMPORT\t7\nPXUDPPORT\t6\n"
                                                  "PXSHEET\t7\nPXNUMERICDISP\t14\nPXSHEET\t7\n"
                                                  "PXNUMERICOUT\t14\n");
     // Values that do not parse never reach the port; unknown keys and lines
