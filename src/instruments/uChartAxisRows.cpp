@@ -34,40 +34,37 @@ QString Show()
 
 // Title, decimals, colour and fonts: the rows both kinds of axis have, on
 // the axis the panel's CurrentIndex names.
-void TitleRow(TPropertyEditor& editor)
+void TitleRow(TPropertyEditor& editor, const TChartAxisTexts& texts)
 {
     TEEEZeichenUAuswahl::Create<H>(
-        editor, PXText("uchart.saxistitle", "Achsentitel", "Axis title"), Show(),
+        editor, texts.AxisTitle, Show(),
         [](H& h, int i) { return QString::fromStdString(h.ChartAxes().Look(i).Title); },
         [](H& h, int i, const QString& v) { h.ChartAxes().SetAxisTitle(i, v.toStdString()); },
         [](H& h, int i) { return h.ChartAxes().Look(i).TitleVisible; },
         [](H& h, int i, bool v) { h.ChartAxes().SetAxisTitleVisible(i, v); });
 }
 
-void DecimalRows(TPropertyEditor& editor)
+void DecimalRows(TPropertyEditor& editor, const TChartAxisTexts& texts)
 {
     TEEEIntFeld::Create<H>(
-        editor, PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"),
-        [](H& h, int i) { return h.ChartAxes().Decimals(i); },
+        editor, texts.Decimals, [](H& h, int i) { return h.ChartAxes().Decimals(i); },
         [](H& h, int i, int32_t v) { h.ChartAxes().SetDecimals(i, v); });
     TEEEAuswahlFeld::Create<H>(
-        editor, PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"),
-        QString(), [](H& h, int i) { return h.ChartAxes().FixDecimals(i); },
+        editor, texts.FixDecimals, QString(),
+        [](H& h, int i) { return h.ChartAxes().FixDecimals(i); },
         [](H& h, int i, bool v) { h.ChartAxes().SetFixDecimals(i, v); });
 }
 
-void LookRows(TPropertyEditor& editor, const QString& titleFont)
+void LookRows(TPropertyEditor& editor, const TChartAxisTexts& texts)
 {
     TEEEFarbe::Create<H>(
-        editor, PXText("uchart.saxiscolor", "Achsfarbe", "Axis color"),
-        [](H& h, int i) { return h.ChartAxes().Look(i).Color; },
+        editor, texts.AxisColor, [](H& h, int i) { return h.ChartAxes().Look(i).Color; },
         [](H& h, int i, TColor v) { h.ChartAxes().SetAxisColor(i, v); });
     TEEEFont::Create<H>(
-        editor, PXText("uchart.sscalefont", "Skalenbeschriftung", "Scale marks font"),
-        [](H& h, int i) { return h.ChartAxes().Look(i).LabelFont; },
+        editor, texts.ScaleFont, [](H& h, int i) { return h.ChartAxes().Look(i).LabelFont; },
         [](H& h, int i, const TFontSpec& v) { h.ChartAxes().SetAxisLabelFont(i, v); });
     TEEEFont::Create<H>(
-        editor, titleFont, [](H& h, int i) { return h.ChartAxes().Look(i).TitleFont; },
+        editor, texts.TitleFont, [](H& h, int i) { return h.ChartAxes().Look(i).TitleFont; },
         [](H& h, int i, const TFontSpec& v) { h.ChartAxes().SetAxisTitleFont(i, v); });
 }
 
@@ -104,7 +101,7 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
     xOpener->RowIndex = 0;
     TEEELinie::Create(editor);
     TEEEIntFeld::Create<H>(
-        editor, PXText("uchart.saxiscount", "Anzahl Y-Achsen", "Quantity Y-axes"),
+        editor, texts.AxisCount,
         [rows](H& h) {
             ApplyAxisRows(*rows, h.ChartAxes().AxisCount());
             return h.ChartAxes().AxisCount();
@@ -129,15 +126,14 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
     editor.PushCursor(xAxis);
     TEEETitel::Create(editor, texts.XSettings);
     TEEELinie::Create(editor);
-    TitleRow(editor);
+    TitleRow(editor, texts);
     TEEELinie::Create(editor);
     TEEERealPaar::Make(editor, texts.XRange, "Min", "Max", x.GetMin, x.SetMin, x.GetMax, x.SetMax);
-    TEEEIntFeld::Make(editor, PXText("uchart.sspacing", "Skalenteilung", "Scale spacing"),
-                      x.GetSpacing, x.SetSpacing);
+    TEEEIntFeld::Make(editor, texts.Spacing, x.GetSpacing, x.SetSpacing);
     TEEELinie::Create(editor);
-    DecimalRows(editor);
+    DecimalRows(editor, texts);
     TEEELinie::Create(editor);
-    LookRows(editor, texts.TitleFont);
+    LookRows(editor, texts);
     TEEELinie::Create(editor);
     editor.PopCursor();
 
@@ -147,11 +143,10 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
     editor.PushCursor(yAxis);
     TEEEIndexTitel::Create(editor, texts.YSettings);
     TEEELinie::Create(editor);
-    TitleRow(editor);
+    TitleRow(editor, texts);
     TEEELinie::Create(editor);
     TEEEAuswahlFeld::Create<H>(
-        editor, PXText("uchart.sarrangement", "Anordnung", "Arrangement"),
-        PXText("uchart.sleftside", "linksseitig", "left side"),
+        editor, texts.Arrangement, texts.LeftSide,
         [](H& h, int i) { return h.ChartAxes().Look(i).Left; },
         [](H& h, int i, bool v) { h.ChartAxes().SetAxisLeft(i, v); });
     TEEERealPaar::Create<H>(
@@ -160,13 +155,12 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
         [](H& h, int i) { return h.ChartAxes().YMax(i); },
         [](H& h, int i, double v) { h.ChartAxes().SetYMax(i, v); });
     TEEEIntFeld::Create<H>(
-        editor, PXText("uchart.sspacing", "Skalenteilung", "Scale spacing"),
-        [](H& h, int i) { return h.ChartAxes().Spacing(i); },
+        editor, texts.Spacing, [](H& h, int i) { return h.ChartAxes().Spacing(i); },
         [](H& h, int i, int32_t v) { h.ChartAxes().SetYSpacing(i, v); });
     TEEELinie::Create(editor);
-    DecimalRows(editor);
+    DecimalRows(editor, texts);
     TEEELinie::Create(editor);
-    LookRows(editor, texts.TitleFont);
+    LookRows(editor, texts);
     TEEELinie::Create(editor);
     editor.PopCursor();
 }

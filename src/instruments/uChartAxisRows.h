@@ -29,6 +29,15 @@ struct TChartAxisTexts
     QString YSettings;    // value axis rows; followed by the axis number
     QString YRange;       // a value axis' range row
     QString TitleFont;    // the title font rows
+    QString AxisTitle;    // the title text rows
+    QString AxisCount;    // the number of value axes
+    QString Spacing;      // the interval count rows
+    QString Arrangement;  // a value axis' side row ...
+    QString LeftSide;     // ... and its check box caption
+    QString Decimals;     // the decimal digits rows
+    QString FixDecimals;  // the fixed decimals rows
+    QString AxisColor;    // the axis colour rows
+    QString ScaleFont;    // the tick label font rows
 };
 
 // The horizontal axis' range and interval count, as the owner keeps them.

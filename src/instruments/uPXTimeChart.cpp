@@ -105,21 +105,23 @@ void TPXTimeChart::Build()
 void TPXTimeChart::SetStepFormats(TDateTimeIntervalChartSource& source)
 {
     source.StepFormats[dtsMillisecond] =
-        PXText("upxtimechart.sfmtmillisecond", "s\".\"zzz", "s\".\"zzz").toStdString();
+        PXText("upxtimechart.schformatms", "s\".\"zzz", "s\".\"zzz").toStdString();
     source.StepFormats[dtsSecond] =
-        PXText("upxtimechart.sfmtsecond", "nn\".\"ss", "nn\".\"ss").toStdString();
+        PXText("upxtimechart.schformatsec", "nn\".\"ss", "nn\".\"ss").toStdString();
     source.StepFormats[dtsMinute] =
-        PXText("upxtimechart.sfmtminute", "hh\":\"nn", "hh\":\"nn").toStdString();
+        PXText("upxtimechart.schformatmin", "hh\":\"nn", "hh\":\"nn").toStdString();
     source.StepFormats[dtsHour] =
-        PXText("upxtimechart.sfmthour", "dd\".\" hh\":\"00", "\"/\"dd hh\":\"00").toStdString();
+        PXText("upxtimechart.schformathour", "dd\".\" hh\":\"00", "\"/\"dd hh\":\"00")
+            .toStdString();
     source.StepFormats[dtsDay] =
-        PXText("upxtimechart.sfmtday", "dd\".\"mm\".\"", "mm\"/\"dd").toStdString();
+        PXText("upxtimechart.schformatday", "dd\".\"mm\".\"", "mm\"/\"dd").toStdString();
     source.StepFormats[dtsWeek] =
-        PXText("upxtimechart.sfmtweek", "dd\".\"mm\".\"", "mm\"/\"dd").toStdString();
+        PXText("upxtimechart.schformatweek", "dd\".\"mm\".\"", "mm\"/\"dd").toStdString();
     source.StepFormats[dtsQuarter] = source.StepFormats[dtsDay];
     source.StepFormats[dtsMonth] =
-        PXText("upxtimechart.sfmtmonth", "mm\".\"yyyy", "yyyy\"/\"mm").toStdString();
-    source.StepFormats[dtsYear] = PXText("upxtimechart.sfmtyear", "yyyy", "yyyy").toStdString();
+        PXText("upxtimechart.schformatmonth", "mm\".\"yyyy", "yyyy\"/\"mm").toStdString();
+    source.StepFormats[dtsYear] =
+        PXText("upxtimechart.schformatyear", "yyyy", "yyyy").toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -271,13 +273,13 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     curveRows->Listing = listing;
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
 
-    TEEETitel::Create(editor, PXText("upxtimechart.stitle", "Zeitdiagramm", "Time chart"));
+    TEEETitel::Create(editor, PXText("upxtimechart.smchtitel", "Zeitdiagramm", "Time chart"));
     TEEELinie::Create(editor);
     TEEEZeichenUAuswahl::Create<T>(editor, PXText("upxcontrols.spxname", "Name", "Name"), show,
                                    &T::Name, &T::SetName, &T::ShowName, &T::SetShowName);
     TEEELinie::Create(editor);
     TEEEIntFeld::Create<T>(
-        editor, PXText("upxtimechart.scurvecount", "Anzahl Kurven", "Quantity curves"),
+        editor, PXText("upxtimechart.smchanzkurven", "Anzahl Kurven", "Quantity curves"),
         [curveRows](T& t) {
             ApplyCurveRows(*curveRows, t.CurveCount());
             return t.CurveCount();
@@ -290,7 +292,7 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     for (int k = 1; k <= MaxChartCurves; ++k) {
         TEEEEingColSub* row = TEEEEingColSub::Create<T>(
             editor,
-            PXText("upxtimechart.sinputcurve", "Eingang Kurve", "Input curve") + QLatin1Char(' ') +
+            PXText("upxtimechart.smchin", "Eingang Kurve", "Input curve") + QLatin1Char(' ') +
                 QString::number(k),
             &T::CurveSource, &T::SetCurveSource, &T::CurveColor, &T::SetCurveColor);
         row->Indexed = true;
@@ -303,48 +305,49 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     TEEELinie::Create(editor);
     PXRows::Place(editor);
     TEEELinie::Create(editor);
-    TEEERealFeld::Create<T>(editor,
-                            PXText("upxtimechart.speriod", "Abtastperiode/Sek", "Cycle time/ sec"),
-                            &T::SamplePeriod, &T::SetSamplePeriod);
+    TEEERealFeld::Create<T>(
+        editor, PXText("upxtimechart.smchperiode", "Abtastperiode/Sek", "Cycle time/ sec"),
+        &T::SamplePeriod, &T::SetSamplePeriod);
     TEEELinie::Create(editor);
     TEEERealPaar::Create<T>(editor,
-                            PXText("upxtimechart.stimescale", "Zeitskala X", "Time scale X"), "Min",
+                            PXText("upxtimechart.smchscalex", "Zeitskala X", "Time scale X"), "Min",
                             "Max", &T::TimeMin, &T::SetTimeMin, &T::TimeMax, &T::SetTimeMax);
     TEEERealPaar::Create<T>(editor,
-                            PXText("upxtimechart.svaluescale", "Werteskala Y", "Scale of values Y"),
+                            PXText("upxtimechart.smchscaley", "Werteskala Y", "Scale of values Y"),
                             "Min", "Max", &T::YMin, &T::SetYMin, &T::YMax, &T::SetYMax);
     TEEELinie::Create(editor);
-    TEEEIntPaar::Create<T>(editor, PXText("uchart.sspacing", "Skalenteilung", "Scale spacing"),
-                           PXText("upxtimechart.sspacingtime", "Zeit X", "Time X"),
-                           PXText("upxtimechart.sspacingvalue", "Wert Y", "Value Y"), &T::XSpacing,
+    TEEEIntPaar::Create<T>(editor,
+                           PXText("upxtimechart.smchspacing", "Skalenteilung", "Scale spacing"),
+                           PXText("upxtimechart.smchzeitx", "Zeit X", "Time X"),
+                           PXText("upxtimechart.smchvaly", "Wert Y", "Value Y"), &T::XSpacing,
                            &T::SetXSpacing, &T::YSpacing, &T::SetYSpacing);
     TEEELinie::Create(editor);
     TEEEAuswahlFeld::Create<T>(
-        editor, PXText("upxtimechart.stimedate", "Uhrzeit und Datum", "Time and Date"), show,
+        editor, PXText("upxtimechart.smchtimedate", "Uhrzeit und Datum", "Time and Date"), show,
         &T::UseTimeDate, &T::SetUseTimeDate);
     TEEELinie::Create(editor);
     TEEESubLister* axisOpener = TEEESubLister::Create(
-        editor, PXText("upxtimechart.saxissettings", "Achseneinstellungen", "Axis settings"));
+        editor, PXText("upxtimechart.smchachseinst", "Achseneinstellungen", "Axis settings"));
     TEEELinie::Create(editor);
     TEEESubLister* controlOpener = TEEESubLister::Create(
-        editor, PXText("upxtimechart.scontrol", "Steuerkanal", "Control channel"));
+        editor, PXText("upxtimechart.smchsteuerkanal", "Steuerkanal", "Control channel"));
     TEEELinie::Create(editor);
     TEEEFont::Create<T>(editor, PXText("upxcontrols.spxfont", "Schriftart", "Font"), &T::Font,
                         &T::SetFont);
-    TEEEFarbe::Create<T>(editor,
-                         PXText("upxtimechart.scurveback", "Kurvenhintergrund", "Curve background"),
-                         &T::CurveBackColor, &T::SetCurveBackColor);
+    TEEEFarbe::Create<T>(
+        editor, PXText("upxtimechart.smchcurvebackcol", "Kurvenhintergrund", "Curve background"),
+        &T::CurveBackColor, &T::SetCurveBackColor);
     PXRows::BackColor(editor);
     PXRows::Frame(editor);
     TEEELinie::Create(editor);
     TEEEBeschreibung::Create(
         editor, 200,
-        PXText("upxtimechart.sdescr",
+        PXText("upxtimechart.smchdescr",
                "Zeichnet Zahlenwerte (\"F\") auf, die sich aus der in Eingang definierten "
                "Berechnungsvorschrift bestimmen. Die Aufzeichnung erfolgt in Intervallen definiert "
                "in \"Abtastperiode\" (in Sekunden) aus dem internen Speicher, es ist keine "
                "Aktualisierung über den Eingang in gleichem Maße erforderlich. Es sind bis zu 10 "
-               "Kurven mit bis zu 6 Y-Achsen möglich.\nBsp: Eingang \"#5\" führt mit Befehl "
+               "Kurven mit mit bis zu 6 Y-Achsen möglich.\nBsp: Eingang \"#5\" führt mit Befehl "
                "\"#5F12,3;\" zur Aufzeichnung von \"12,3\"",
                "Outlines numeric values (F) calculated by the input formula. The \"cycle time\" "
                "in seconds defines how often the input is scanned from the internal storage even "
@@ -360,30 +363,42 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
         curveRows->Curves[size_t(k)]->SubListing = curve;
     editor.PushCursor(curve);
     TEEEIndexTitel::Create(
-        editor, PXText("upxtimechart.scurvesettings", "Einstellungen Kurve", "Settings curve") +
+        editor, PXText("upxtimechart.smchkurveneinst", "Einstellungen Kurve", "Settings curve") +
                     QLatin1Char(' '));
     TEEELinie::Create(editor);
     TEEEEingang::Create<T>(editor, &T::CurveSource, &T::SetCurveSource);
-    TEEEFarbe::Create<T>(editor, PXText("upxtimechart.scurvecolor", "Kurvenfarbe", "Curve color"),
+    TEEEFarbe::Create<T>(editor, PXText("upxtimechart.smchkuvenfarbe", "Kurvenfabe", "Curve color"),
                          &T::CurveColor, &T::SetCurveColor);
-    TEEEIntFeld::Create<T>(editor,
-                           PXText("upxtimechart.slinestrength", "Linienstärke", "Line strength"),
-                           &T::CurveStrength, &T::SetCurveStrength);
+    TEEEIntFeld::Create<T>(
+        editor, PXText("upxtimechart.smchkurvenstaerke", "Linienstärke", "Line strength"),
+        &T::CurveStrength, &T::SetCurveStrength);
     TEEELinie::Create(editor);
-    TEEEIntFeld::Create<T>(editor, PXText("upxtimechart.scurveaxis", "Y-Achse", "Y-axis"),
+    TEEEIntFeld::Create<T>(editor, PXText("upxtimechart.smchyachse", "Y-Achse", "Y-axis"),
                            &T::CurveAxis, &T::SetCurveAxis);
     TEEELinie::Create(editor);
     editor.PopCursor();
 
     TChartAxisTexts texts;
     texts.AxisSettings =
-        PXText("upxtimechart.saxissettings", "Achseneinstellungen", "Axis settings");
+        PXText("upxtimechart.smchachseinst", "Achseneinstellungen", "Axis settings");
     texts.XSettings =
-        PXText("upxtimechart.stimeaxis", "Einstellungen Zeitachse", "Settings time axis");
-    texts.XRange = PXText("upxtimechart.stimescale", "Zeitskala X", "Time scale X");
-    texts.YSettings = PXText("uchart.syaxis", "Einstellungen Y-Achse ", "Settings Y-axis ");
-    texts.YRange = PXText("upxtimechart.svaluescale", "Werteskala Y", "Scale of values Y");
-    texts.TitleFont = PXText("upxtimechart.stitlefont", "Titelschriftart", "Title font");
+        PXText("upxtimechart.smchtachseinst", "Einstellungen Zeitachse", "Settings time axis");
+    texts.XRange = PXText("upxtimechart.smchscalex", "Zeitskala X", "Time scale X");
+    texts.YSettings =
+        PXText("upxtimechart.smchyachseinst", "Einstellungen Y-Achse ", "Settings Y-axis ");
+    texts.YRange = PXText("upxtimechart.smchscaley", "Werteskala Y", "Scale of values Y");
+    texts.TitleFont = PXText("upxtimechart.smchtitelfont", "Titelschriftart", "Title font");
+    texts.AxisTitle = PXText("upxtimechart.smchachtitel", "Achsentitel", "Axis title");
+    texts.AxisCount = PXText("upxtimechart.smchanzyachsen", "Anzahl Y-Achsen", "Quantity Y-axes");
+    texts.Spacing = PXText("upxtimechart.smchspacing", "Skalenteilung", "Scale spacing");
+    texts.Arrangement = PXText("upxtimechart.smchanordnung", "Anordnung", "Arrangement");
+    texts.LeftSide = PXText("upxtimechart.smchlinks", "linksseitig", "left side");
+    texts.Decimals = PXText("upxtimechart.smchdecimal", "Nachkommastellen", "Decimal digits");
+    texts.FixDecimals =
+        PXText("upxtimechart.smchfixeddecim", "Feste Kommastellen", "Fixed decimals");
+    texts.AxisColor = PXText("upxtimechart.smchachsfarbe", "Achsfarbe", "Axis color");
+    texts.ScaleFont =
+        PXText("upxtimechart.smchskalenfont", "Skalenbeschriftung", "Scale marks font");
     TChartXAxisAccess x;
     x.GetMin = EEDetail::Getter<T, double>(&T::TimeMin);
     x.SetMin = EEDetail::Setter<T, double>(&T::SetTimeMin);
@@ -396,13 +411,14 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     TEESubListing* control = ChartAxisRows::ObtainSubListing(editor, listing, 4, listing);
     controlOpener->SubListing = control;
     editor.PushCursor(control);
-    TEEETitel::Create(editor, PXText("upxtimechart.scontrol", "Steuerkanal", "Control channel"));
+    TEEETitel::Create(editor,
+                      PXText("upxtimechart.smchsteuerkanal", "Steuerkanal", "Control channel"));
     TEEELinie::Create(editor);
     TEEEEingang::Create<T>(editor, &T::ControlSource, &T::SetControlSource);
     TEEELinie::Create(editor);
     TEEEBeschreibung::Create(
         editor, 160,
-        PXText("upxtimechart.scontroldescr",
+        PXText("upxtimechart.smchsteuerkanaldescr",
                "Über den Steuerkanal kann das Diagramm von der Gegenstelle aus zurückgesetzt "
                "werden.\nDer Befehl 'clear' löscht alle Kurven, behält jedoch die Zeit seit "
                "Aufzeichnungsbeginn. Der Befehl 'Reset' löscht die Kurven und setzt die Zeit auf "

@@ -326,7 +326,16 @@ void BuildAxisListings(TPropertyEditor& editor, TEEListing* main, TEEESubLister*
         PXText("upxxychart.sxychscalex", "X-Achse", "X-axis"),
         PXText("upxxychart.sxychyachseinst", "Einstellungen Y-Achse ", "Settings Y-axis "),
         PXText("upxxychart.sxychscaley", "Y-Achse", "Y-axis"),
-        PXText("upxxychart.sxychtitelfont", "Titelschriftart", "Axis title font")};
+        PXText("upxxychart.sxychtitelfont", "Titelschriftart", "Axis title font"),
+        PXText("upxxychart.sxychachtitel", "Achsentitel", "Axis title"),
+        PXText("upxxychart.sxychanzyachsen", "Anzahl Y-Achsen", "Quantity Y-axes"),
+        PXText("upxxychart.sxychspacing", "Skalenteilung", "Scale spacing"),
+        PXText("upxxychart.sxychanordnung", "Anordnung", "Arrangement"),
+        PXText("upxxychart.sxychlinks", "linksseitig", "left side"),
+        PXText("upxnumericdisp.snumidecimal", "Nachkommastellen", "Decimal digits"),
+        PXText("upxnumericdisp.snumifixeddecim", "Feste Kommastellen", "Fixed decimals"),
+        PXText("upxxychart.sxychachsfarbe", "Achsfarbe", "Axis color"),
+        PXText("upxxychart.sxychskalenfont", "Skalenbeschriftung", "Scale marks font")};
     const TChartXAxisAccess x{
         EEDetail::Getter<X, double>(&X::XMin),      EEDetail::Setter<X, double>(&X::SetXMin),
         EEDetail::Getter<X, double>(&X::XMax),      EEDetail::Setter<X, double>(&X::SetXMax),
