@@ -658,9 +658,14 @@ void TMainForm::SetRibbonTexts()
     for (size_t i = 0; i < std::size(captions); ++i)
         Ribbon->Caption[i]->setText(captions[i]);
 
-    // A help box lays its text out when the text comes: a hidden page's box
-    // takes it when the page is first shown.
+    // A help box lays its text out when the text comes: the box of a page
+    // never shown takes it when the page is first shown; one that shows a
+    // text already takes the new one at once.
     const auto setHelp = [this](QPlainTextEdit* memo, const QString& text) {
+        if (!memo->document()->isEmpty()) {
+            memo->setPlainText(text);
+            return;
+        }
         memo->setProperty(PendingHelp, text);
         if (PageArea->currentWidget() == memo->parentWidget())
             ShowPageIcons(PageArea->currentIndex());

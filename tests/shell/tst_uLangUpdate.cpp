@@ -151,6 +151,11 @@ void TestLangUpdate::chineseRelabelsTheRibbon()
     for (TRibbonButton* b : Form->findChildren<TRibbonButton*>())
         if (!b->Caption().isEmpty())
             QVERIFY2(HasChinese(b->Caption()), qPrintable(b->Caption()));
+    // A help box takes its text when its page is first shown.
+    const int page = Form->ActivePage();
+    for (int shown : {PageConsole, PageTerminal, PageInterface})
+        Form->ShowPage(shown);
+    Form->ShowPage(page);
     for (QPlainTextEdit* help : {Form->MemoHelpCons, Form->MemoHelpTerm, Form->MemoHelpInterf})
         QVERIFY(HasChinese(help->toPlainText()));
     QVERIFY(HasChinese(Form->StatusShape->Text()));
