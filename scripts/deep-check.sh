@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The deeper checks behind the normal test run:
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
-#   2. ThreadSanitizer build, the threaded tests (label "threaded");
+#   2. ThreadSanitizer build, the threaded tests (label "threaded"), core and desktop;
 #   3. every libFuzzer target for a bounded run on its corpus;
 # first of all, that every source follows .clang-format, and that the Debian
 # package made from the normal build holds and runs what it should.
@@ -29,8 +29,13 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXATO_SANITIZE=thread \
-      -DPLEXATO_BUILD_UI=OFF -DPLEXATO_BUILD_BENCH=OFF -DPLEXATO_WERROR=ON
-cmake --build build-tsan
+      -DPLEXATO_BUILD_BENCH=OFF -DPLEXATO_WERROR=ON
+# Only what the threaded tests need, the desktop layers included (charts and
+# the terminal have threads of their own), and the tools they start.
+mapfile -t tsan_targets < <(ctest --test-dir build-tsan -L threaded -N |
+                            sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p')
+((${#tsan_targets[@]} > 0)) || { echo "no threaded tests found" >&2; exit 1; }
+cmake --build build-tsan --target "${tsan_targets[@]}" plexato-cli plexato-sim
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1 \
     ctest --test-dir build-tsan --output-on-failure -L threaded -j"$JOBS"
 
