@@ -66,7 +66,10 @@ void TPXModel::SetText(const std::string& s)
 
 void TPXModel::Refresh()
 {
-    Changed.store(false, std::memory_order_relaxed);
+    // The flag is cleared before the value is read, and no read may be done
+    // ahead of the clearing (a plain store lets it be on x86): otherwise a
+    // value stored in between is read stale and its flag lost with it.
+    Changed.exchange(false, std::memory_order_acq_rel);
     Notify(TPXAspect::Value);
 }
 
