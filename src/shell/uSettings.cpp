@@ -1,5 +1,6 @@
 #include "uSettings.h"
 
+#include "properties/uPropertyAccess.h"
 #include "terminal/uCons.h"
 
 #include <QAbstractButton>
@@ -43,7 +44,7 @@ void TSettings::Collect()
     g.ConsoleActive = Cons.Active();
     g.ConsoleRecActive = Cons.Recording();
     g.ConsoleRecFile = Cons.FileName().toStdString();
-    g.ConsoleFont = SpecOf(Sheet.Memo1->font(), FromQColor(Sheet.TextColor()));
+    g.ConsoleFont = StoredFontOf(Sheet.Memo1->font(), FromQColor(Sheet.TextColor()));
     g.ConsoleBackColor = FromQColor(Sheet.BackColor());
 }
 
@@ -83,32 +84,22 @@ void TSettings::Apply(TGeneralKey key)
     }
 }
 
-QFont TSettings::FontOf(const TFontSpec& spec)
+QFont TSettings::FontOf(const TFontSpec& stored)
 {
-    QFont font;
-    if (!spec.Name.empty() && spec.Name != "default")
-        font.setFamily(QString::fromStdString(spec.Name));
-    const int points = spec.Size > 0 ? spec.Size : TGeneralSettings().ConsoleFont.Size;
-    font.setPointSize(std::min(points, MaxFontPoints));
-    font.setBold(spec.Bold);
-    font.setItalic(spec.Italic);
-    font.setStrikeOut(spec.StrikeOut);
-    font.setUnderline(spec.Underline);
-    return font;
+    // A size the file leaves out takes the console's start size; a huge one
+    // is bounded.
+    TFontSpec bounded = stored;
+    bounded.Size = std::min(stored.Size > 0 ? stored.Size : TGeneralSettings().ConsoleFont.Size,
+                            MaxFontPoints);
+    return FontFromStored(bounded).Font;
 }
 
-TFontSpec TSettings::SpecOf(const QFont& font, TColor color)
+TFontSpec TSettings::StoredFontOf(const QFont& font, TColor color)
 {
-    TFontSpec spec;
-    spec.Name = font.family().toStdString();
+    TFontSpec stored = SpecFromFont({font, color});
     // A font given in pixels reports no point size; its size on this screen
     // counts.
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
-    spec.Size = std::max(1, int(points + 0.5));
-    spec.Color = color;
-    spec.Bold = font.bold();
-    spec.Italic = font.italic();
-    spec.StrikeOut = font.strikeOut();
-    spec.Underline = font.underline();
-    return spec;
+    if (font.pointSizeF() <= 0)
+        stored.Size = std::max(1, int(QFontInfo(font).pointSizeF() + 0.5));
+    return stored;
 }

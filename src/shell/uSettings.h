@@ -50,8 +50,8 @@ public:
     // The console's font as a project stores it and back; the colour is the
     // text colour. Sizes are points, kept within what a text window can
     // show.
-    static QFont FontOf(const TFontSpec& spec);
-    static TFontSpec SpecOf(const QFont& font, TColor color);
+    static QFont FontOf(const TFontSpec& stored);
+    static TFontSpec StoredFontOf(const QFont& font, TColor color);
 
 private:
     TProjectModel& Project;
