@@ -241,6 +241,7 @@ private:
     TRibbonGroup& AddGroup(int page, QLabel** caption);
     void SetRibbonTexts();
     void ShowPageIcons(int page);
+    void SetHelpText(QPlainTextEdit* memo, const QString& text);
     void SetAddMenuTexts();
     void LayoutRibbon();
     void LayoutPanels();
