@@ -1,9 +1,9 @@
 // Start-up of the desktop program against a bare Qt program that shows one
-// QMainWindow with the same libraries linked: wall time from starting the
-// process until its main window's first idle moment, the processor time the
-// program spent until then and its resident memory at that moment, with the
-// empty project. Both programs run on the offscreen platform, so no display
-// is needed.
+// QMainWindow with the same libraries linked, without and with one line of
+// text: wall time from starting the process until its main window's first
+// idle moment, the processor time the program spent until then and its
+// resident memory at that moment, with the empty project. All run on the
+// offscreen platform, so no display is needed.
 //
 // The same probe opens projects given on the command line: 250 and 2000
 // numeric displays (loading must grow linearly: compare the two times less
@@ -105,6 +105,13 @@ void BM_StartupBareWindow(benchmark::State& state)
     RunStartup(state, "plexato-bare-window");
 }
 
+// The same window with one line of text: the floor for any window that shows
+// text, since the font system's set-up and the first font come with it.
+void BM_StartupBareWindowWithText(benchmark::State& state)
+{
+    RunStartup(state, "plexato-bare-window", {QStringLiteral("--text")});
+}
+
 void BM_StartupPlexato(benchmark::State& state)
 {
     RunStartup(state, "plexato");
@@ -151,6 +158,10 @@ void BM_OpenLargestInstruments(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartupBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupBareWindowWithText)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_StartupPlexato)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenDisplays)
     ->Arg(250)

@@ -135,7 +135,6 @@ void TMainForm::StartUp()
     CreateRibbon();
     CreatePropertyPanel();
     CreateChannelList();
-    CreatePortWindow();
     CreateTerminalWindow();
     CreateConsoleWindow();
     RegisterFileSets();
@@ -242,9 +241,14 @@ void TMainForm::CreateChannelList()
     };
 }
 
-void TMainForm::CreatePortWindow()
+// The port page is built when it is first shown (or a connection test wants
+// its marks): it is the largest page, and most sessions never open it. Until
+// then the ports have no boxes; the page gives every port its box when it
+// comes.
+TInterfaceSheet* TMainForm::EnsurePortWindow()
 {
-    // Created before the default port, so that port gets its box.
+    if (InterfaceSheet)
+        return InterfaceSheet;
     InterfaceSheet = new TInterfaceSheet(PanelWork);
     InterfaceSheet->setFont(font());
     InterfaceSheet->SetConnectedQuery([this] { return FTerminal && FTerminal->IsConnected(); });
@@ -254,6 +258,7 @@ void TMainForm::CreatePortWindow()
     connect(InterfaceSheet, &TInterfaceSheet::MarkChanged, BitBtnEntf, &QWidget::setEnabled);
     connect(InterfaceSheet, &TInterfaceSheet::PortsChanged, this,
             &TMainForm::UpdateTerminalPortChoice);
+    return InterfaceSheet;
 }
 
 void TMainForm::CreateTerminalWindow()
@@ -465,6 +470,8 @@ void TMainForm::AddUDPPort()
 
 void TMainForm::ConnectionTest()
 {
+    // The test shows its marks in the port boxes.
+    EnsurePortWindow();
     TPXPort::ConnectionTest(FTerminal->IsConnected());
 }
 

@@ -209,7 +209,6 @@ private:
     void CreateRibbon();
     void CreatePropertyPanel();
     void CreateChannelList();
-    void CreatePortWindow();
     void CreateTerminalWindow();
     void CreateConsoleWindow();
     void ConnectConsoleCommands();
@@ -275,6 +274,7 @@ private:
     void ScrollConsoleToEnd();
     void UpdateTerminalPortChoice();
     void RebuildPortBoxes();
+    TInterfaceSheet* EnsurePortWindow();
 
     // Commands
     void ClearValues();

@@ -120,6 +120,7 @@ void TMainForm::EnterInterfacePage()
     ShowRunWindow(false);
     ShowTerminalWindow(false);
     ShowConsoleWindow(false);
+    EnsurePortWindow();
     RebuildPortBoxes();
     ShowPortWindow(true);
 }
@@ -201,8 +202,9 @@ void TMainForm::HideFormulaStates()
 
 void TMainForm::RefreshPortStatus()
 {
-    // The port boxes that show the status belong to the port configuration
-    // window, which is not part of the program yet.
+    // The port boxes that show the status live on the port page, which
+    // refreshes every box whenever it is shown (RebuildPortBoxes); while it
+    // is hidden there is nothing to refresh.
 }
 
 void TMainForm::SheetTabsEditMode(bool on)

@@ -87,7 +87,7 @@ TRibbonButton* MakeButton(QWidget* page, const char* icon, bool large)
 
 QSize ButtonSize(const TRibbonButton* b)
 {
-    const int text = QFontMetrics(b->font()).horizontalAdvance(b->Caption());
+    const int text = b->CaptionWidth();
     if (b->AlignHorz)
         return {b->TextLeft + text + 10, SmallHeight};
     return {std::max(66, text + 18), GroupHeight};

@@ -47,8 +47,17 @@ void TRibbonButton::SetAlpha(TColor alpha)
 
 void TRibbonButton::SetCaption(const QString& caption)
 {
+    if (caption != FCaption)
+        FCaptionWidth = -1;
     FCaption = caption;
     update();
+}
+
+int TRibbonButton::CaptionWidth() const
+{
+    if (FCaptionWidth < 0)
+        FCaptionWidth = fontMetrics().horizontalAdvance(FCaption);
+    return FCaptionWidth;
 }
 
 void TRibbonButton::RebuildPicImage()
@@ -179,6 +188,8 @@ void TRibbonButton::changeEvent(QEvent* event)
         KeyDown = false;
         SetColors(NormalTop, NormalBottom, NormalFrame);
     }
+    if (event->type() == QEvent::FontChange)
+        FCaptionWidth = -1;
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange)
         update();
 }
@@ -233,9 +244,8 @@ void TRibbonButton::Render()
         p.setFont(font());
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                  QPalette::WindowText));
-        const QFontMetrics fm(font());
-        const int tw = fm.horizontalAdvance(FCaption);
-        const int th = fm.height();
+        const int tw = CaptionWidth();
+        const int th = fontMetrics().height();
         const QPoint at =
             AlignHorz ? QPoint(TextLeft, (h - th) / 2) : QPoint((w - tw) / 2, TextTop);
         p.drawText(QRect(at, QSize(tw + 1, th)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

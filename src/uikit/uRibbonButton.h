@@ -34,6 +34,9 @@ public:
     void SetAlpha(TColor alpha);
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& caption);
+    // The caption's width in the button's font; measured once for each
+    // caption and font, since the ribbon lays its pages out often.
+    int CaptionWidth() const;
 
     // Layout: with AlignHorz the picture sits left and the caption right of it,
     // vertically centred; without, both are centred, the caption at TextTop.
@@ -82,4 +85,5 @@ private:
     TPicture FPicture;
     TColor FAlpha = clNone;
     QString FCaption;
+    mutable int FCaptionWidth = -1; // -1: not measured yet
 };

@@ -8,14 +8,24 @@ namespace {
 
 const TColor TabLineColor = 0x8F8F8F;
 
-QColor Grey(int level)
+QRgb Grey(int level)
 {
-    return QColor(level, level, level);
+    return qRgb(level, level, level);
+}
+
+// One row inside the tab's border, written straight into the image: the
+// gradient has a row for every pixel of the tab's height.
+void FillRow(QImage& image, int row, QRgb colour)
+{
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    std::fill(line + 1, line + image.width() - 1, colour);
 }
 
 // The caption centred in an image of the tab's size, as the tab's font lays it out.
 void DrawCaption(QImage& image, const QString& caption, const QFont& font, const QColor& color)
 {
+    if (caption.isEmpty())
+        return;
     QPainter p(&image);
     p.setFont(font);
     p.setPen(color);
@@ -42,19 +52,15 @@ void TTabElement::PreRender(int w, int h)
         QPainter p(&ImgNormal);
         p.setPen(ToQColor(TabLineColor));
         p.drawRect(0, 0, w - 1, h - 1);
+        p.end();
         // Rows 2..10 fade quickly, the rest slowly down to the bottom border.
         // The slow part's divisor is at least 1 so that a tab 13 pixels high
         // still renders.
-        for (int row = 2; row <= std::min(10, h - 2); ++row) {
-            p.setPen(Grey(245 - 3 * (row - 2)));
-            p.drawLine(1, row, w - 2, row);
-        }
+        for (int row = 2; row <= std::min(10, h - 2); ++row)
+            FillRow(ImgNormal, row, Grey(245 - 3 * (row - 2)));
         const int span = std::max(1, h - 13);
-        for (int row = 11; row <= h - 2; ++row) {
-            p.setPen(Grey(220 - (15 * (row - 11)) / span));
-            p.drawLine(1, row, w - 2, row);
-        }
-        p.end();
+        for (int row = 11; row <= h - 2; ++row)
+            FillRow(ImgNormal, row, Grey(220 - (15 * (row - 11)) / span));
         DrawCaption(ImgNormal, Caption, font(), text);
     } else {
         ImgNormal = QImage();

@@ -86,6 +86,7 @@ private slots:
     void picturePlacement_data();
     void picturePlacement();
     void disabledIgnoresPointer();
+    void captionWidthFollowsCaptionAndFont();
 };
 
 void TestRibbonButton::initTestCase()
@@ -345,6 +346,34 @@ void TestRibbonButton::captionPlacement()
         const int mid = (ink.left() + ink.right() + 1) / 2;
         QVERIFY2(qAbs(mid - 60) <= 2, qPrintable(QString("centre %1").arg(mid)));
     }
+}
+
+// The caption's width is measured once and kept: a new caption, a font of the
+// button's own or one it takes from its parent must each measure it anew, or
+// a centred caption drifts off centre.
+void TestRibbonButton::captionWidthFollowsCaptionAndFont()
+{
+    QWidget parent;
+    auto* b = new TRibbonButton(&parent);
+    b->resize(200, 60);
+    b->AlignHorz = false;
+    b->TextTop = 30;
+    const auto centred = [b](const char* step) {
+        QCOMPARE(b->CaptionWidth(), QFontMetrics(b->font()).horizontalAdvance(b->Caption()));
+        const QRect ink = InkBox(b->grab().toImage(), QRect(2, 2, 196, 56));
+        QVERIFY2(!ink.isEmpty(), step);
+        const int mid = (ink.left() + ink.right() + 1) / 2;
+        QVERIFY2(qAbs(mid - 100) <= 2, qPrintable(QString("%1: centre %2").arg(step).arg(mid)));
+    };
+    b->SetCaption("Connect");
+    centred("first caption");
+    b->SetCaption("Disconnect all");
+    centred("new caption");
+    b->setFont(QFont("DejaVu Sans", 16));
+    centred("own font");
+    b->setFont(QFont());
+    parent.setFont(QFont("DejaVu Sans", 6));
+    centred("parent's font");
 }
 
 void TestRibbonButton::picturePlacement_data()
