@@ -20,7 +20,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,51 @@ void BM_StartupPlexato(benchmark::State& state)
     RunStartup(state, "plexato");
 }
 
+// The three programs started in turn, round after round, so that a change of
+// the machine's speed during the run meets all three alike: the medians of
+// the rounds and Plexato's ratios to both bare windows.
+void BM_StartupSideBySide(benchmark::State& state)
+{
+    struct TCandidate
+    {
+        const char* Name;
+        QStringList Arguments;
+        std::vector<double> Seconds;
+    };
+    std::vector<TCandidate> candidates = {{"plexato-bare-window", {}, {}},
+                                          {"plexato-bare-window", {QStringLiteral("--text")}, {}},
+                                          {"plexato", {}, {}}};
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    int round = 0;
+    for (auto _ : state) {
+        double total = 0;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            // The order turns each round, so none always runs first.
+            TCandidate& c = candidates[(i + size_t(round)) % candidates.size()];
+            TIdleReport report;
+            if (!StartOnce(ProgramPath(c.Name), report, c.Arguments)) {
+                state.SkipWithError("a program did not report its first idle moment");
+                return;
+            }
+            c.Seconds.push_back(report.Seconds);
+            total += report.Seconds;
+        }
+        state.SetIterationTime(total);
+        ++round;
+    }
+    const double bare = median(candidates[0].Seconds);
+    const double text = median(candidates[1].Seconds);
+    const double plexato = median(candidates[2].Seconds);
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["text_ms"] = text * 1000;
+    state.counters["plexato_ms"] = plexato * 1000;
+    state.counters["to_bare"] = plexato / bare;
+    state.counters["to_text"] = plexato / text;
+}
+
 // A project of `count` numeric displays of `width` × `height` on one sheet.
 QByteArray DisplayProject(int count, int width, int height)
 {
@@ -163,6 +210,7 @@ BENCHMARK(BM_StartupBareWindowWithText)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_StartupPlexato)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupSideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_OpenDisplays)
     ->Arg(250)
     ->Arg(2000)

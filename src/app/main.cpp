@@ -3,6 +3,7 @@
 #include "uStartupProbe.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QTimer>
 
 #include <cstdio>
@@ -47,8 +48,17 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(PLEXATO_NAME);
     QApplication::setApplicationVersion(PLEXATO_VERSION);
     QApplication app(argc, argv);
+    // The main window's font is the program's: its menus and dialogs take it
+    // too, and no widget lays out text in the platform's font first (every
+    // font loaded costs start-up time).
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     TMainForm::CommandLine = app.arguments().mid(1);
     TMainForm form;
+    if (StartupProbeWanted()) {
+        auto* probe = new TStartupProbe(form, true);
+        QObject::connect(&form, &TMainForm::startupFinished, probe,
+                         [probe] { probe->StartFinished(); });
+    }
     form.show();
     // Undocumented on purpose: for scripts that check the running program,
     // grab the window 3 s after the start-up and save it as a PNG.
@@ -56,7 +66,5 @@ int main(int argc, char* argv[])
         QObject::connect(&form, &TMainForm::startupFinished, &form, [&form, shot] {
             QTimer::singleShot(3000, &form, [&form, shot] { form.grab().save(shot, "PNG"); });
         });
-    if (StartupProbeWanted())
-        QObject::connect(&form, &TMainForm::startupFinished, &form, [] { ProbeAtIdle(); });
     return app.exec();
 }

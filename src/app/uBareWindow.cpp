@@ -16,8 +16,8 @@ int main(int argc, char* argv[])
     window.resize(954, 509);
     if (app.arguments().contains(QStringLiteral("--text")))
         window.setCentralWidget(new QLabel(QStringLiteral("Plexato"), &window));
-    window.show();
     if (StartupProbeWanted())
-        ProbeAtIdle();
+        new TStartupProbe(window, false);
+    window.show();
     return app.exec();
 }

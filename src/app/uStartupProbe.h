@@ -1,13 +1,19 @@
 #pragma once
 
 // Start-up measurement for the benchmarks: when the environment variable
-// PLEXATO_STARTUP_PROBE is set, the program prints the resident memory at its
-// first idle moment, with the processor time spent until then, and quits. The benchmark times the
-// whole run from the outside, so it sees the process start as well.
+// PLEXATO_STARTUP_PROBE is set, the program prints its processor time and
+// resident memory at the first idle moment after its main window was first
+// painted (and, for Plexato, after its start-up finished), and quits. Every
+// program under measurement stops at that same moment, so none is measured
+// before its window shows anything. The benchmark times the whole run from
+// the outside, so it sees the process start as well.
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
@@ -40,12 +46,48 @@ inline long ProcessCpuMs()
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-// Reports and quits once the event loop has nothing else to do.
-inline void ProbeAtIdle()
+// Watches the main window from before it is shown: once it has been painted
+// and the start-up has finished, it reports at the next idle moment and quits.
+class TStartupProbe : public QObject
 {
-    QTimer::singleShot(0, qApp, [] {
-        std::printf("idle cpu_ms=%ld rss_kib=%ld\n", ProcessCpuMs(), ResidentKiB());
-        std::fflush(stdout);
-        QCoreApplication::quit();
-    });
-}
+public:
+    // Without `waitForStart` the start-up counts as finished at once.
+    TStartupProbe(QWidget& window, bool waitForStart) : QObject(&window), Started(!waitForStart)
+    {
+        window.installEventFilter(this);
+    }
+
+    void StartFinished()
+    {
+        Started = true;
+        ReportWhenReady();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !Painted) {
+            Painted = true;
+            ReportWhenReady();
+        }
+        return false;
+    }
+
+private:
+    void ReportWhenReady()
+    {
+        if (!Painted || !Started || Reported)
+            return;
+        Reported = true;
+        // The paint that armed the probe finishes first.
+        QTimer::singleShot(0, qApp, [] {
+            std::printf("idle cpu_ms=%ld rss_kib=%ld\n", ProcessCpuMs(), ResidentKiB());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+
+    bool Painted = false;
+    bool Started;
+    bool Reported = false;
+};

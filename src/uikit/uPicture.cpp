@@ -1,22 +1,15 @@
 #include "uPicture.h"
 
+#include "uIconRasters.h"
+#include "uSvgDraw.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace {
-
-// The vector picture drawn at `size` on a transparent image.
-QImage DrawSvg(QSvgRenderer& renderer, QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return image;
-}
-
-} // namespace
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
 TPicture::TPicture(const QImage& image)
     : Raster(image.convertToFormat(QImage::Format_ARGB32)), Natural(image.size())
@@ -85,13 +78,30 @@ TPicture IconPicture(const QString& name, int size)
     return TPicture::FromFile(IconPath(name), QSize(size, size));
 }
 
+QImage ReadyIconRaster(const QString& name, int size)
+{
+    const QByteArray key = name.toLatin1();
+    const TIconRaster* end = IconRasters + IconRasterCount;
+    const TIconRaster* at =
+        std::lower_bound(IconRasters, end, std::pair(key.constData(), size),
+                         [](const TIconRaster& entry, const std::pair<const char*, int>& wanted) {
+                             const int order = std::strcmp(entry.Name, wanted.first);
+                             return order < 0 || (order == 0 && entry.Size < wanted.second);
+                         });
+    if (at == end || at->Size != size || key != at->Name)
+        return {};
+    return QImage(at->Pixels, size, size, qsizetype(size) * 4, QImage::Format_ARGB32);
+}
+
 TPicture IconRaster(const QString& name, int size)
 {
+    if (size <= 0)
+        return {};
+    if (const QImage ready = ReadyIconRaster(name, size); !ready.isNull())
+        return TPicture(ready);
     QFile file(IconPath(name));
-    if (size <= 0 || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    QSvgRenderer renderer(file.readAll());
-    if (!renderer.isValid())
-        return {};
-    return TPicture(DrawSvg(renderer, QSize(size, size)));
+    const QImage drawn = DrawSvgIcon(file.readAll(), size);
+    return drawn.isNull() ? TPicture() : TPicture(drawn);
 }

@@ -2,6 +2,7 @@
 
 #include "uikit/IconButton.h"
 #include "uikit/uFramePanel.h"
+#include "uikit/uIconRasters.h"
 #include "uikit/uPicture.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uTabBar.h"
@@ -116,6 +117,7 @@ private slots:
     void renders_data();
     void renders();
     void noStrayIcons();
+    void readyRastersForTheRibbonSizes();
     void missingIcon();
     void sampleRibbon();
 };
@@ -138,7 +140,9 @@ void TestIcons::renders()
 {
     QFETCH(QString, name);
     QVERIFY2(QFile::exists(IconPath(name)), qPrintable(IconPath(name)));
-    for (int size : {16, 24, 32}) {
+    // 22, 27 and 32 come drawn ahead of time by the build; 16 and 24 are
+    // drawn when asked for.
+    for (int size : {16, 22, 24, 27, 32}) {
         const TPicture picture = IconPicture(name, size);
         QVERIFY(!picture.IsEmpty());
         QCOMPARE(picture.Size(), QSize(size, size));
@@ -149,7 +153,8 @@ void TestIcons::renders()
         const QPoint centre = ink.Box.center();
         QVERIFY2(qAbs(centre.x() - size / 2) <= size / 6 && qAbs(centre.y() - size / 2) <= size / 6,
                  qPrintable(QString("ink centred at %1,%2").arg(centre.x()).arg(centre.y())));
-        // The ribbon's raster, drawn in one go, is the same picture.
+        // The ribbon's raster, drawn in one go or by the build, is the same
+        // picture to the pixel.
         const TPicture raster = IconRaster(name, size);
         QCOMPARE(raster.Size(), QSize(size, size));
         QCOMPARE(raster.Render(raster.Size()), image.convertToFormat(QImage::Format_ARGB32));
@@ -163,6 +168,20 @@ void TestIcons::noStrayIcons()
     for (const QString& file : files)
         QVERIFY2(RequiredIcons.contains(QFileInfo(file).completeBaseName()), qPrintable(file));
     QCOMPARE(files.size(), RequiredIcons.size());
+}
+
+// The ribbon and the view mode bars ask for 22, 27 and 32 pixels: every icon
+// must be there at those sizes, or its page draws it at start-up again.
+void TestIcons::readyRastersForTheRibbonSizes()
+{
+    for (const QString& name : RequiredIcons)
+        for (int size : {22, 27, 32}) {
+            const QImage ready = ReadyIconRaster(name, size);
+            QVERIFY2(!ready.isNull(), qPrintable(QString("%1 at %2").arg(name).arg(size)));
+            QCOMPARE(ready.size(), QSize(size, size));
+        }
+    QVERIFY(ReadyIconRaster("no_such_icon", 32).isNull());
+    QVERIFY(ReadyIconRaster(RequiredIcons.first(), 23).isNull());
 }
 
 void TestIcons::missingIcon()
