@@ -1,6 +1,7 @@
 // The about box: shown modally from the Extras menu, its texts in the
 // current language with the program's real version, release date and
 // libraries.
+#include "MainFormKit.h"
 #include "TestMain.h"
 #include "WidgetTestKit.h"
 
@@ -40,11 +41,7 @@ private:
 void TestAbout::initTestCase()
 {
     TPXPort::RemoveAllPorts();
-    Form = std::make_unique<TMainForm>();
-    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    QVERIFY(started.count() == 1 || started.wait(5000));
+    QVERIFY(StartMainForm(Form));
 }
 
 void TestAbout::cleanupTestCase()

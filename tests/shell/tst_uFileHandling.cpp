@@ -1,5 +1,6 @@
 // Project open and save through the main window, the window title, and the
 // command line.
+#include "MainFormKit.h"
 #include "TestMain.h"
 
 #include "models/uProjectModel.h"
@@ -75,20 +76,16 @@ private slots:
     void commandLineOpensDemo();
 
 private:
-    void StartForm();
+    void StartForm(const QStringList& commandLine = {});
 
     std::unique_ptr<TMainForm> Form;
     QTemporaryDir Dir;
     QStringList Messages;
 };
 
-void TestFileHandling::StartForm()
+void TestFileHandling::StartForm(const QStringList& commandLine)
 {
-    Form = std::make_unique<TMainForm>();
-    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    QVERIFY(started.count() == 1 || started.wait(5000));
+    QVERIFY(StartMainForm(Form, commandLine));
     Form->FileHandling().Hooks.ShowMessage = [this](const QString& text) {
         Messages << text;
     };
@@ -111,7 +108,6 @@ void TestFileHandling::init()
 void TestFileHandling::cleanupTestCase()
 {
     Form.reset();
-    TMainForm::CommandLine.clear();
     // The port list outlives the window; the next window starts afresh.
     TPXPort::RemoveAllPorts();
 }
@@ -481,10 +477,7 @@ void TestFileHandling::commandLine()
 void TestFileHandling::commandLineOpensDemo()
 {
     QVERIFY(QFileInfo::exists(DemoProject()));
-    Form.reset();
-    TMainForm::CommandLine = QStringList{DemoProject(), "-runmode"};
-    StartForm();
-    TMainForm::CommandLine.clear();
+    StartForm({DemoProject(), "-runmode"});
     QVERIFY(Form->CommandLineResult().Loaded);
     QCOMPARE(Form->ActivePage(), int(PageRun));
     QCOMPARE(Form->windowTitle(), QString("demo - Plexato"));

@@ -1,3 +1,4 @@
+#include "MainFormKit.h"
 #include "TestMain.h"
 #include "WidgetTestKit.h"
 
@@ -161,11 +162,7 @@ private:
 
 void TestMainForm::initTestCase()
 {
-    Form = std::make_unique<TMainForm>();
-    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    QVERIFY(started.count() == 1 || started.wait(5000));
+    QVERIFY(StartMainForm(Form));
 }
 
 void TestMainForm::init()

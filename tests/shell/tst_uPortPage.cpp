@@ -2,6 +2,7 @@
 // every port that came before it (the default port, a loaded project's ports)
 // must get its box then, in the language chosen by then, and the ribbon's
 // remove command must work on it.
+#include "MainFormKit.h"
 #include "TestMain.h"
 #include "WidgetTestKit.h"
 
@@ -41,11 +42,7 @@ private:
 void TestPortPage::init()
 {
     TPXPort::RemoveAllPorts();
-    Form = std::make_unique<TMainForm>();
-    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    QVERIFY(started.count() == 1 || started.wait(5000));
+    QVERIFY(StartMainForm(Form));
 }
 
 void TestPortPage::cleanup()

@@ -2,6 +2,7 @@
 // what the console and its page controls show goes into the file in the
 // file's key order and comes back from it; keys a file lacks, and New, leave
 // the settings alone.
+#include "MainFormKit.h"
 #include "TestMain.h"
 
 #include "models/uProjectModel.h"
@@ -74,11 +75,7 @@ void TestSettings::initTestCase()
 {
     QVERIFY(Dir.isValid());
     TPXPort::RemoveAllPorts();
-    Form = std::make_unique<TMainForm>();
-    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    QVERIFY(started.count() == 1 || started.wait(5000));
+    QVERIFY(StartMainForm(Form));
     Form->FileHandling().Hooks.ShowMessage = [](const QString& text) {
         QFAIL(qPrintable("unexpected message " + text));
     };

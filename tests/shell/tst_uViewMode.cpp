@@ -1,6 +1,7 @@
 // Full window and full screen: the ribbon buttons and the bars, what the
 // bars' buttons do, the alive mark, the window state on the way back, and the
 // command line that enters the modes.
+#include "MainFormKit.h"
 #include "TestMain.h"
 #include "WidgetTestKit.h"
 
@@ -88,13 +89,7 @@ void TestViewMode::StartForm(const QStringList& args)
 {
     Form.reset();
     TPXPort::RemoveAllPorts();
-    TMainForm::CommandLine = args;
-    Form = std::make_unique<TMainForm>();
-    QSignalSpy started(Form.get(), &TMainForm::startupFinished);
-    Form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    QVERIFY(started.count() == 1 || started.wait(5000));
-    TMainForm::CommandLine.clear();
+    QVERIFY(StartMainForm(Form, args));
 }
 
 void TestViewMode::initTestCase()
