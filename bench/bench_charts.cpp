@@ -106,13 +106,3 @@ void BM_TimeChartRefresh(benchmark::State& state)
 
 BENCHMARK(BM_BareReplot)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_TimeChartRefresh)->Unit(benchmark::kMillisecond)->Repetitions(3);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

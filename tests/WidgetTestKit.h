@@ -8,6 +8,15 @@
 #include <QtTest>
 
 namespace PlexatoTest {
+// Whether the text holds a CJK ideograph: Chinese shows on screen.
+inline bool HasChinese(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
 // Keeps a picture of what a test looked at, for a person to check, when the
 // environment variable PLEXATO_SHOTS names a folder; otherwise nothing.
 inline void SaveShot(const QImage& image, const QString& name)

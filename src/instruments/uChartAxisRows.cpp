@@ -10,22 +10,9 @@ namespace {
 
 using H = TChartAxesHost;
 
-// The rows that follow the number of value axes, on one panel.
-struct TAxisRows
-{
-    TEESubListing* Listing = nullptr;
-    std::array<TEEESubLister*, MaxYAxes + 1> Openers{};
-};
-
-void ApplyAxisRows(const TAxisRows& rows, int32_t count)
-{
-    if (!rows.Listing)
-        return;
-    for (int i = 2; i <= MaxYAxes; ++i)
-        if (rows.Openers[size_t(i)])
-            rows.Openers[size_t(i)]->setVisible(i <= count);
-    rows.Listing->Editor().StackRows(rows.Listing);
-}
+// The rows that follow the number of value axes, on one panel; axis 1's is
+// always shown, as there is at least one axis.
+using TAxisRows = TCountedRows<TEEESubLister, MaxYAxes>;
 
 QString Show()
 {
@@ -103,12 +90,12 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
     TEEEIntFeld::Create<H>(
         editor, texts.AxisCount,
         [rows](H& h) {
-            ApplyAxisRows(*rows, h.ChartAxes().AxisCount());
+            rows->Show(h.ChartAxes().AxisCount());
             return h.ChartAxes().AxisCount();
         },
         [rows](H& h, int32_t n) {
             h.ChartAxes().SetAxisCount(n);
-            ApplyAxisRows(*rows, h.ChartAxes().AxisCount());
+            rows->Show(h.ChartAxes().AxisCount());
             rows->Listing->Editor().RefreshValues();
         });
     for (int i = 1; i <= MaxYAxes; ++i) {
@@ -116,7 +103,7 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
             TEEESubLister::Create(editor, texts.YSettings + QString::number(i));
         yOpener->Indexed = true;
         yOpener->RowIndex = i;
-        rows->Openers[size_t(i)] = yOpener;
+        rows->Rows[size_t(i)] = yOpener;
     }
     TEEELinie::Create(editor);
     editor.PopCursor();
@@ -139,7 +126,7 @@ void Build(TPropertyEditor& editor, TEEListing* main, size_t firstIndex, TEEESub
 
     TEESubListing* yAxis = ObtainSubListing(editor, main, firstIndex + 2, axes);
     for (int i = 1; i <= MaxYAxes; ++i)
-        rows->Openers[size_t(i)]->SubListing = yAxis;
+        rows->Rows[size_t(i)]->SubListing = yAxis;
     editor.PushCursor(yAxis);
     TEEEIndexTitel::Create(editor, texts.YSettings);
     TEEELinie::Create(editor);

@@ -23,23 +23,6 @@ using T = TTimeChartModel;
 
 constexpr char ListingKind[] = "PXTimeChart";
 
-// The curve rows of one panel, which the curve count shows and hides.
-struct TCurveRows
-{
-    TEEListing* Listing = nullptr;
-    std::array<TEEEEingColSub*, MaxChartCurves + 1> Curves{};
-};
-
-void ApplyCurveRows(const TCurveRows& rows, int32_t count)
-{
-    if (!rows.Listing)
-        return;
-    for (int k = 1; k <= MaxChartCurves; ++k)
-        if (rows.Curves[size_t(k)])
-            rows.Curves[size_t(k)]->setVisible(k <= count);
-    rows.Listing->Editor().StackRows(rows.Listing);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -269,7 +252,7 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     TEEListing* listing = editor.StartListing(ListingKind);
     if (!listing)
         return;
-    const auto curveRows = std::make_shared<TCurveRows>();
+    const auto curveRows = std::make_shared<TChartCurveRows>();
     curveRows->Listing = listing;
     const QString show = PXText("upxcontrols.spxshow", "Zeigen", "Show");
 
@@ -281,12 +264,12 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     TEEEIntFeld::Create<T>(
         editor, PXText("upxtimechart.smchanzkurven", "Anzahl Kurven", "Quantity curves"),
         [curveRows](T& t) {
-            ApplyCurveRows(*curveRows, t.CurveCount());
+            curveRows->Show(t.CurveCount());
             return t.CurveCount();
         },
         [curveRows](T& t, int32_t n) {
             t.SetCurveCount(n);
-            ApplyCurveRows(*curveRows, t.CurveCount());
+            curveRows->Show(t.CurveCount());
             curveRows->Listing->Editor().RefreshValues();
         });
     for (int k = 1; k <= MaxChartCurves; ++k) {
@@ -297,7 +280,7 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
             &T::CurveSource, &T::SetCurveSource, &T::CurveColor, &T::SetCurveColor);
         row->Indexed = true;
         row->RowIndex = k;
-        curveRows->Curves[size_t(k)] = row;
+        curveRows->Rows[size_t(k)] = row;
     }
     TEEELinie::Create(editor);
     TEEEZeichenUAuswahl::Create<T>(editor, PXText("upxcontrols.spxunit", "Einheit", "Unit"), show,
@@ -360,7 +343,7 @@ void TPXTimeChart::BuildListing(TPropertyEditor& editor)
     // of the axes, the control channel's.
     TEESubListing* curve = ChartAxisRows::ObtainSubListing(editor, listing, 0, listing);
     for (int k = 1; k <= MaxChartCurves; ++k)
-        curveRows->Curves[size_t(k)]->SubListing = curve;
+        curveRows->Rows[size_t(k)]->SubListing = curve;
     editor.PushCursor(curve);
     TEEEIndexTitel::Create(
         editor, PXText("upxtimechart.smchkurveneinst", "Einstellungen Kurve", "Settings curve") +

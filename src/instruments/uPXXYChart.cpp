@@ -238,24 +238,6 @@ TEEListing* TPXXYChart::GetListing(TPropertyEditor& editor)
 
 namespace {
 
-// The curve rows that follow the curve count, on one panel's listing; the
-// count row's accessors keep them.
-struct TCurveRows
-{
-    TEEListing* Listing = nullptr;
-    std::array<TEEEEingColSub*, X::MaxCurves + 1> Rows{};
-};
-
-void ApplyCurveRows(const TCurveRows& rows, int32_t count)
-{
-    if (!rows.Listing)
-        return;
-    for (int k = 1; k <= X::MaxCurves; ++k)
-        if (rows.Rows[size_t(k)])
-            rows.Rows[size_t(k)]->setVisible(k <= count);
-    rows.Listing->Editor().StackRows(rows.Listing);
-}
-
 QString ShowText()
 {
     return PXText("upxcontrols.spxshow", "Zeigen", "Show");
@@ -266,7 +248,7 @@ QString InputText()
     return PXText("upropertyeditor.seeinput", "Eingang", "Input");
 }
 
-void BuildCurveListing(TPropertyEditor& editor, TEEListing* main, const TCurveRows& rows)
+void BuildCurveListing(TPropertyEditor& editor, TEEListing* main, const TChartCurveRows& rows)
 {
     TEESubListing* sub = ChartAxisRows::ObtainSubListing(editor, main, CurveSub, main);
     for (int k = 1; k <= X::MaxCurves; ++k)
@@ -353,7 +335,7 @@ void TPXXYChart::BuildListing(TPropertyEditor& editor)
         return;
     // A rebuild keeps the accessors of the first build, and with them the
     // first build's rows; this one then names the same rows.
-    const auto curves = std::make_shared<TCurveRows>();
+    const auto curves = std::make_shared<TChartCurveRows>();
     curves->Listing = listing;
 
     TEEETitel::Create(editor, PXText("upxxychart.sxychtitel", "XY-Diagramm", "XY-chart"));
@@ -368,12 +350,12 @@ void TPXXYChart::BuildListing(TPropertyEditor& editor)
     TEEEIntFeld::Create<X>(
         editor, PXText("upxxychart.sxychanzkurven", "Anzahl Kurven", "Quantity curves"),
         [curves](X& chart) {
-            ApplyCurveRows(*curves, chart.CurveCount());
+            curves->Show(chart.CurveCount());
             return chart.CurveCount();
         },
         [curves](X& chart, int32_t n) {
             chart.SetCurveCount(n);
-            ApplyCurveRows(*curves, chart.CurveCount());
+            curves->Show(chart.CurveCount());
         });
     for (int k = 1; k <= X::MaxCurves; ++k) {
         TEEEEingColSub* row = TEEEEingColSub::Create<X>(

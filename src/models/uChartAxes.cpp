@@ -465,3 +465,13 @@ std::vector<TFLEintrag*> CurveAxes(TFLSetOf<TPXModel>& set)
 }
 
 } // namespace ChartAxisEntries
+
+QString ChartCaptionText(const QString& name, bool showName, bool showUnit, const QString& unit)
+{
+    QString text;
+    if (showName)
+        text = name;
+    if (showUnit && !unit.isEmpty())
+        text += QStringLiteral(" in ") + unit;
+    return text;
+}

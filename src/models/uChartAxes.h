@@ -13,6 +13,8 @@
 #include "models/uFixedIntervalChartSource.h"
 #include "persistence/uFileLoader.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,10 @@ inline constexpr TColor ChartGridColor = 0x00808080;  // RGB 128, 128, 128
 inline constexpr TColor ChartOuterColor = 0x00F0F0F0; // RGB 240, 240, 240
 inline constexpr TColor ChartPlotColor = 0x00FFFFFF;  // white
 inline constexpr TColor ChartAxisDefaultColor = 0;    // black
+
+// A chart's caption line: its name, then " in " and the unit, each part only
+// when shown (the unit only when there is one).
+QString ChartCaptionText(const QString& name, bool showName, bool showUnit, const QString& unit);
 
 // A point of a curve.
 struct TChartPoint

@@ -289,12 +289,7 @@ void TTimeChartModel::Disconnected()
 
 QString TTimeChartModel::CaptionText() const
 {
-    QString text;
-    if (FShowName)
-        text = Name();
-    if (FShowUnit && !FUnitText.isEmpty())
-        text += " in " + FUnitText;
-    return text;
+    return ChartCaptionText(Name(), FShowName, FShowUnit, FUnitText);
 }
 
 void TTimeChartModel::SetCurveCount(int32_t n)

@@ -349,12 +349,7 @@ void TXYChartModel::SetPlotColor(TColor color)
 
 QString TXYChartModel::CaptionText() const
 {
-    QString text;
-    if (FShowName)
-        text = Name();
-    if (FShowUnit && !FUnitText.isEmpty())
-        text += QStringLiteral(" in ") + FUnitText;
-    return text;
+    return ChartCaptionText(Name(), FShowName, FShowUnit, FUnitText);
 }
 
 // ---------------------------------------------------------------------------

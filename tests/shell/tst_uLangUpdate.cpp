@@ -1,5 +1,6 @@
 #include "MainFormKit.h"
 #include "TestMain.h"
+#include "WidgetTestKit.h"
 
 #include "instruments/uPXControls.h"
 #include "instruments/uPXNumericDisp.h"
@@ -70,13 +71,7 @@ QStringList LanguageItems(TMainForm& form)
     return out;
 }
 
-bool HasChinese(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
-            return true;
-    return false;
-}
+using PlexatoTest::HasChinese;
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "TestMain.h"
 #include "WidgetTestKit.h"
 
+#include "models/ModelKit.h"
+
 #include "models/uProjectModel.h"
 #include "ports/uPorts.h"
 #include "protocol/uTerminal.h"
@@ -23,20 +25,6 @@
 #include <memory>
 
 namespace {
-
-// A port that opens without any device.
-class TOpeningPort : public TPXPort
-{
-public:
-    void Connect() override
-    {
-        Connected = true;
-        TPXPort::Connect();
-    }
-    void Disconnect() override { Connected = false; }
-    void Start() override {}
-    void Send(std::string_view) override {}
-};
 
 // Names a mode's ribbon button, bar and back button as the rows give them.
 struct TModeParts
@@ -261,7 +249,7 @@ void TestViewMode::barConnectFromEditPageRunsFirst_data()
 void TestViewMode::barConnectFromEditPageRunsFirst()
 {
     QFETCH(int, mode);
-    TPXPort::AddPort(std::make_unique<TOpeningPort>());
+    TPXPort::AddPort(std::make_unique<TRecordingPort>());
     TPXModel* display = MainProject().NewInstrument("PXNUMERICDISP");
     QVERIFY(display);
     display->SetSource(QStringLiteral("#7*2"));
@@ -295,7 +283,7 @@ void TestViewMode::aliveMarkTravelsWithTheConnection_data()
 void TestViewMode::aliveMarkTravelsWithTheConnection()
 {
     QFETCH(int, mode);
-    TPXPort::AddPort(std::make_unique<TOpeningPort>());
+    TPXPort::AddPort(std::make_unique<TRecordingPort>());
     Enter(mode);
     const TModeParts p = Parts(mode);
     QCOMPARE(Form->AliveMark->parentWidget(), p.Bar);
@@ -374,7 +362,7 @@ void TestViewMode::escapeLeaves()
 // ports go down first.
 void TestViewMode::closeButtonClosesTheWindow()
 {
-    TPXPort::AddPort(std::make_unique<TOpeningPort>());
+    TPXPort::AddPort(std::make_unique<TRecordingPort>());
     Enter(TViewMode::FullScreenMode);
     QTest::mouseClick(Form->ViewMode().ButtonFSConnect, Qt::LeftButton);
     QVERIFY(Form->Terminal().IsConnected());

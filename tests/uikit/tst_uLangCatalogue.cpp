@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "WidgetTestKit.h"
 
 #include "uikit/uLangStrings.h"
 #include "uikit/uPoCatalog.h"
@@ -112,13 +113,7 @@ bool MayStayUntranslated(const QString& id)
            id.startsWith(QLatin1String("tinterfacesheet.edit"));
 }
 
-bool HasChinese(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
-            return true;
-    return false;
-}
+using PlexatoTest::HasChinese;
 
 } // namespace
 
