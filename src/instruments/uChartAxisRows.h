@@ -10,6 +10,7 @@
 // User-interface thread only.
 
 #include "models/uChartAxes.h"
+#include "properties/uCountedRows.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
 
@@ -22,26 +23,6 @@
 class TEEListing;
 class TEESubListing;
 class TPropertyEditor;
-
-// Rows 1 .. N of a listing that a count row shows and hides: a chart's curve
-// rows, the value axes' rows. A rebuild keeps the accessors of the first
-// build, and with them the first build's rows.
-template <typename TRow, size_t N> struct TCountedRows
-{
-    TEEListing* Listing = nullptr;
-    std::array<TRow*, N + 1> Rows{}; // from 1; empty slots are left alone
-
-    // Shows rows 1 .. count, hides the others, and stacks the listing anew.
-    void Show(int32_t count) const
-    {
-        if (!Listing)
-            return;
-        for (size_t k = 1; k <= N; ++k)
-            if (Rows[k])
-                Rows[k]->setVisible(int32_t(k) <= count);
-        Listing->Editor().StackRows(Listing);
-    }
-};
 
 // The curve rows of a chart's main listing.
 using TChartCurveRows = TCountedRows<TEEEEingColSub, MaxChartCurves>;

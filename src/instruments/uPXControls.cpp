@@ -252,6 +252,14 @@ void RegisterPXWidgetKind(TPXWidgetKind kind)
     WidgetKinds().push_back(std::move(kind));
 }
 
+bool HasPXWidgetKind(std::string_view classTag)
+{
+    for (const TPXWidgetKind& kind : WidgetKinds())
+        if (kind.ClassTag == classTag && kind.MakeView)
+            return true;
+    return false;
+}
+
 TPXElement* MakeInstrumentView(QWidget* sheet, TPXModel& model)
 {
     if (model.View() || model.IsAttached)

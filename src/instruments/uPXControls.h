@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class TEEListing;
 class TPropertyEditor;
@@ -153,7 +154,8 @@ void Frame(TPropertyEditor& editor);     // "Rahmenfarbe" and "Rahmenbreite"
 
 // ---------------------------------------------------------------------------
 // The widgets of the kinds. Each kind hands in how to show one of its models
-// and how to build its listing; the main window registers them at start-up.
+// and how to build its listing; RegisterPXWidgetKinds (uPXKindViews.h)
+// registers them all at start-up.
 
 struct TPXWidgetKind
 {
@@ -163,6 +165,7 @@ struct TPXWidgetKind
 };
 
 void RegisterPXWidgetKind(TPXWidgetKind kind);
+bool HasPXWidgetKind(std::string_view classTag);
 // The widget for a model that has none yet; null for a kind without one.
 TPXElement* MakeInstrumentView(QWidget* sheet, TPXModel& model);
 // Builds or rebuilds every kind's listing in start-up order, in the current

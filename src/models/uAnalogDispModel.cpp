@@ -47,20 +47,7 @@ void TAnalogDispModel::Reset()
 
 TColor TAnalogDispModel::StateColor() const
 {
-    switch (FMode) {
-    case ModeOut:
-        return FormulaStateColor(FOutput.FormulaOk, FOutput.FormulaEmpty);
-    case ModeInOut: {
-        // An empty formula is fine as long as the other one is not empty too.
-        if (FormulaEmpty && FOutput.FormulaEmpty)
-            return FormulaEmptyColor;
-        const bool fine =
-            (FormulaOk || FormulaEmpty) && (FOutput.FormulaOk || FOutput.FormulaEmpty);
-        return fine ? FormulaOkColor : FormulaInvalidColor;
-    }
-    default:
-        return TPXModel::StateColor();
-    }
+    return InOutStateColor(FMode, FOutput);
 }
 
 // ---------------------------------------------------------------------------
@@ -96,8 +83,7 @@ TAnalogDispModel::TSendResult TAnalogDispModel::SendValue(double value)
     // read-out show it.
     FOutput.Value.store(value, std::memory_order_relaxed);
     FOutput.IsNumber.store(true, std::memory_order_relaxed);
-    TTerminal* table = SendTable();
-    return table ? SendBuilt(*table, FOutput.OutChannel, OutFrame(value)) : SendNotSent;
+    return SendNumber(FOutput, value);
 }
 
 // ---------------------------------------------------------------------------

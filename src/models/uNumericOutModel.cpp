@@ -64,8 +64,12 @@ std::string TNumericOutModel::OutFrame() const
 
 TNumericOutModel::TSendResult TNumericOutModel::Send()
 {
-    TTerminal* table = SendTable();
-    return table ? SendBuilt(*table, OutChannel, OutFrame()) : SendNotSent;
+    // The text goes out exactly as typed, once it reads as a number.
+    const std::string text = FEditText.toStdString();
+    double number = 0;
+    if (!ParseFloatText(text, number))
+        return SendOut(*this, 'F', std::nullopt);
+    return SendOut(*this, 'F', text);
 }
 
 void TNumericOutModel::SetUnitText(const QString& unit)

@@ -3,7 +3,11 @@
 #include "models/uProjectModel.h"
 #include "models/uSheetModel.h"
 
+#include "protocol/uConvert.h"
+#include "protocol/uFrame.h"
+
 #include <algorithm>
+#include <cmath>
 
 QString PXCutText(const QString& text, int32_t n)
 {
@@ -13,6 +17,27 @@ QString PXCutText(const QString& text, int32_t n)
     if (end > 0 && text.at(end - 1).isHighSurrogate())
         --end;
     return text.left(end);
+}
+
+QString PXJoinCaption(const QString& name, bool showName, const QString& source, bool showSource,
+                      const QString& joiner, const QString& loneJoiner)
+{
+    if (showName && showSource)
+        return name + joiner + source;
+    if (showName)
+        return name;
+    if (showSource)
+        return loneJoiner + source;
+    return {};
+}
+
+int32_t PXIndexOf(double value, int32_t count)
+{
+    const double v = value - 0.000001;
+    for (int32_t i = 0; i < count; ++i)
+        if (v < i)
+            return i;
+    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -195,18 +220,43 @@ void TPXModel::SetFrameWidth(int32_t w)
     Notify(TPXAspect::Layout);
 }
 
-TTerminal* TPXModel::SendTable() const
+TColor TPXModel::InOutStateColor(int32_t mode, const TPXModel& out) const
 {
-    TTerminal* table = FSheet ? FSheet->Project().Terminal() : nullptr;
-    return table && table->IsConnected() ? table : nullptr;
+    switch (mode) {
+    case 1:
+        return FormulaStateColor(out.FormulaOk, out.FormulaEmpty);
+    case 2: {
+        if (FormulaEmpty && out.FormulaEmpty)
+            return FormulaEmptyColor;
+        const bool fine = (FormulaOk || FormulaEmpty) && (out.FormulaOk || out.FormulaEmpty);
+        return fine ? FormulaOkColor : FormulaInvalidColor;
+    }
+    default:
+        return FormulaStateColor(FormulaOk, FormulaEmpty);
+    }
 }
 
-TPXModel::TSendResult TPXModel::SendBuilt(TTerminal& table, int32_t channel,
-                                          const std::string& frame)
+TPXModel::TSendResult TPXModel::SendOut(const TPXModel& out, char type,
+                                        std::optional<std::string_view> value) const
 {
-    if (frame.empty())
+    TTerminal* table = FSheet ? FSheet->Project().Terminal() : nullptr;
+    if (!table || !table->IsConnected())
+        return SendNotSent;
+    if (!out.FormulaOk || !value)
         return SendRejected;
-    return table.SendFrame(channel, frame) ? SendSent : SendNotSent;
+    const std::string frame = ComposeFrame(out.OutChannel, type, *value);
+    // std::string holds UTF-8 here, so its size is the byte count on the wire.
+    if (frame.size() > size_t(MaxFrameLength))
+        return SendRejected;
+    return table->SendFrame(out.OutChannel, frame) ? SendSent : SendNotSent;
+}
+
+TPXModel::TSendResult TPXModel::SendNumber(const TPXModel& out, double value) const
+{
+    std::string text;
+    if (!std::isfinite(value) || !TryFloatToText(value, text))
+        return SendOut(out, 'F', std::nullopt);
+    return SendOut(out, 'F', text);
 }
 
 void TPXModel::Calculate(int)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,18 @@ inline constexpr int32_t MaxBoundsValue = 9000;
 
 // Cuts to n characters without splitting a character made of two halves.
 QString PXCutText(const QString& text, int32_t n);
+
+// The caption of an instrument that may show its name and its formula: both
+// joined by `joiner` ("LED=#5"), the name alone, or `loneJoiner` followed by
+// the formula ("=#5"); empty when neither is shown.
+QString PXJoinCaption(const QString& name, bool showName, const QString& source, bool showSource,
+                      const QString& joiner, const QString& loneJoiner);
+
+// The index a value selects among `count` steps (an LED's light colours, a
+// picture's files): the smallest i in 0 .. count − 1 with value − 0.000001
+// below i, else count. So values up to 0 give 0, a value in (k − 1, k] gives
+// k, and not-a-number (which fails every comparison) gives count.
+int32_t PXIndexOf(double value, int32_t count);
 
 // What changed in a model, for its view.
 enum class TPXAspect
@@ -208,12 +221,23 @@ public:
     // The frame colour of a formula state: ok, empty or invalid.
     static TColor FormulaStateColor(bool ok, bool empty);
 
+    // The formula-state colour of a kind with an input formula (this one)
+    // and an output formula (`out`) in mode 0 input, 1 output or 2 both: each
+    // mode weighs the formulas it uses; with both, an empty formula is fine
+    // as long as the other one is not empty too.
+    TColor InOutStateColor(int32_t mode, const TPXModel& out) const;
+
 protected:
-    // The channel table to send through while it is connected, else null.
-    TTerminal* SendTable() const;
-    // Sends a frame built for `channel`; an empty one (no valid output
-    // channel, no number, no room) is rejected.
-    static TSendResult SendBuilt(TTerminal& table, int32_t channel, const std::string& frame);
+    // The one send path of every output instrument. Not connected:
+    // SendNotSent. `out` (this model or its output child) not bound to one
+    // channel, no value text (nullopt), or a frame longer than the protocol
+    // carries (counted in UTF-8 bytes): SendRejected, and nothing goes out.
+    // Otherwise "#" channel type value ";" goes to the ports, and the answer
+    // is what they made of it. User-interface thread.
+    TSendResult SendOut(const TPXModel& out, char type, std::optional<std::string_view> value) const;
+    // A number as the protocol writes it; endless and not-a-number values
+    // have no frame and are rejected.
+    TSendResult SendNumber(const TPXModel& out, double value) const;
 
     // The colour ShowFormulaState paints the frame in; a kind with two
     // formulas weighs both.

@@ -3,12 +3,8 @@
 #include "uLangUpdate.h"
 #include "uMainRibbon.h"
 
-#include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
-#include "instruments/uPXNumericDisp.h"
-#include "instruments/uPXNumericOut.h"
-#include "instruments/uPXTimeChart.h"
-#include "instruments/uPXXYChart.h"
+#include "instruments/uPXKindViews.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
@@ -312,15 +308,13 @@ void TMainForm::CreateDefaultPort()
 
 void TMainForm::RegisterInstrumentKinds()
 {
-    // Called here rather than from static initialisers, which the linker
-    // would drop from the static UI library. Every new window has a new
-    // property panel, so the listings are built for each one; the file sets
-    // are made once.
-    TPXAnalogDisp::Register();
-    TPXNumericDisp::Register();
-    TPXTimeChart::Register();
-    TPXNumericOut::Register();
-    TPXXYChart::Register();
+    // Every new window has a new property panel, so the listings are built
+    // for each one; the file sets are made once.
+    RegisterPXWidgetKinds();
+    // A kind that loads but shows nothing is a fault of the build, not of
+    // the user's project: say so loudly where a developer sees it.
+    for (const std::string& tag : PXKindsWithoutWidget())
+        qCritical("Plexato: the instrument kind %s has no widget", tag.c_str());
 }
 
 void TMainForm::CreateChannelTable()

@@ -6,6 +6,7 @@
 
 #include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
+#include "instruments/uPXKindViews.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "models/ModelKit.h"
@@ -44,9 +45,7 @@ class TInstrumentStage
 protected:
     void Start(int sheetWidth, int sheetHeight, bool withPort)
     {
-        TPXAnalogDisp::Register();
-        TPXNumericDisp::Register();
-        TPXNumericOut::Register();
+        RegisterPXWidgetKinds();
         TProjectModel& project = MainProject();
         Terminal = std::make_unique<TTerminal>();
         LinkPortsTo(*Terminal);

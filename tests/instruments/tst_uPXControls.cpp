@@ -10,6 +10,7 @@
 
 #include "formula/ULexer.h"
 #include "instruments/uPXControls.h"
+#include "instruments/uPXKindViews.h"
 #include "models/uProjectModel.h"
 #include "sheets/uRunSheet.h"
 #include "sheets/uSheet.h"
@@ -127,6 +128,7 @@ private slots:
     void runVisibilityHidesTheWidget();
     void widgetAndModelGoTogether();
     void listingsBuildInKindOrder();
+    void everyKindWithAModelHasAWidget();
 
 private:
     // A new test instrument on the stage's sheet at 10,20, blue frame on
@@ -400,11 +402,7 @@ void TestPXControls::listingsBuildInKindOrder()
     // The registry keeps the builders after this test; the log they write
     // to lives as long as they do.
     auto built = std::make_shared<QStringList>();
-    const auto restore = qScopeGuard([] {
-        TPXAnalogDisp::Register();
-        TPXNumericDisp::Register();
-        TPXNumericOut::Register();
-    });
+    const auto restore = qScopeGuard([] { RegisterPXWidgetKinds(); });
     // Registered in reverse; built in the kinds' start-up order.
     TPropertyEditor panel;
     const std::vector<TPXKind>& kinds = PXKinds();
@@ -422,6 +420,16 @@ void TestPXControls::listingsBuildInKindOrder()
         expected << kind.ClassTag;
     QCOMPARE(expected.size(), 14);
     QCOMPARE(*built, expected);
+}
+
+void TestPXControls::everyKindWithAModelHasAWidget()
+{
+    RegisterPXWidgetKinds();
+    QCOMPARE(PXKindsWithoutWidget(), std::vector<std::string>{});
+    // A kind left out of the list is found.
+    const auto restore = qScopeGuard([] { RegisterPXWidgetKinds(); });
+    RegisterPXWidgetKind({"PXNumericDisp", {}, {}});
+    QCOMPARE(PXKindsWithoutWidget(), std::vector<std::string>{"PXNumericDisp"});
 }
 
 PLEXATO_TEST_CLASS(TestPXControls)

@@ -185,7 +185,7 @@ void TestProjectModel::fileIsNormalised_data()
                         .replace("size x=200 y=50", "size x=200 y=40");
     QTest::newRow("shuffled keys and unknown sets")
         << QByteArray("PXNOSUCHSET\ndenom \"x\"\nPXNUMERICDISP\nframewidth 2\ndenom \"a\"\n"
-                      "PXLED\ndenom \"not yet a kind\"\n")
+                      "PXPICTURE\ndenom \"not yet a kind\"\n")
         << Header + QByteArray(dispDefaults)
                         .replace("denom \"\"", "denom \"a\"")
                         .replace("framewidth 6", "framewidth 2");

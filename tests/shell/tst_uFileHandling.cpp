@@ -228,7 +228,7 @@ void TestFileHandling::saveMatchesCliRoundTrip_data()
         << sheet + "PXNUMERICDISP\nshowName yes\nframeColor 255\nposition x=-5 y=10\n"
                    "decimal 1e3\nPXANALOGDISP\nmode sideways\nmaxScale abc\n";
     QTest::newRow("unknown sets and keys")
-        << "PXNOSUCHSET\nx 1\n" + sheet + "PXLED\ndenom \"later\"\nPXNUMERICOUT\nnoKey 3\n";
+        << "PXNOSUCHSET\nx 1\n" + sheet + "PXPICTURE\ndenom \"later\"\nPXNUMERICOUT\nnoKey 3\n";
     QTest::newRow("two sheets, a port") << "PXUDPPORT\nclientPort \"9\"\n" + sheet +
                                                "PXNUMERICDISP\ndenom \"a\"\n" + sheet +
                                                "PXNUMERICOUT\ndenom \"b\"\n";

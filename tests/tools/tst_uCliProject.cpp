@@ -142,7 +142,7 @@ void TestCliProject::check_data()
         << QByteArray("junk\nPXNOSUCHSET\nport \"1\"\nPXGENERAL\r\nshowCompileState true\r\n")
         << QByteArray("PXGENERAL\t1\n");
     QTest::newRow("a kind not built yet is not read")
-        << QByteArray("PXLED\ndenom \"a\"\nPXGENERAL\nshowCompileState true\n")
+        << QByteArray("PXPICTURE\ndenom \"a\"\nPXGENERAL\nshowCompileState true\n")
         << QByteArray("PXGENERAL\t1\n");
     QTest::newRow("a key twice counts twice")
         << QByteArray("PXNUMERICDISP\ndenom \"a\"\ndenom \"b\"\n")

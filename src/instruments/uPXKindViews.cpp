@@ -1,0 +1,30 @@
+#include "uPXKindViews.h"
+
+#include "uPXAnalogDisp.h"
+#include "uPXControls.h"
+#include "uPXNumericDisp.h"
+#include "uPXNumericOut.h"
+#include "uPXTimeChart.h"
+#include "uPXXYChart.h"
+
+#include "models/uProjectModel.h"
+
+void RegisterPXWidgetKinds()
+{
+    // Called at start-up rather than from static initialisers, which the
+    // linker would drop from the static library.
+    TPXAnalogDisp::Register();
+    TPXNumericDisp::Register();
+    TPXTimeChart::Register();
+    TPXXYChart::Register();
+    TPXNumericOut::Register();
+}
+
+std::vector<std::string> PXKindsWithoutWidget()
+{
+    std::vector<std::string> missing;
+    for (const TPXKind& kind : PXKinds())
+        if (kind.MakeModel && !HasPXWidgetKind(kind.ClassTag))
+            missing.emplace_back(kind.ClassTag);
+    return missing;
+}
