@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Plexato and the device simulator, and shows
 # the demo: plexato-sim sends waveforms over UDP on this machine (channel 1
-# sine, 2 ramp, 3 square, 4 random walk, 30 text) and Plexato opens
-# resources/demo/demo.plex in the run view, connected. The simulator stops
-# when Plexato exits.
+# sine, 2 ramp, 3 square, 4 random walk, 30 text) and sends back every frame
+# it receives, so the demo's switches show their clicks arriving back; Plexato
+# opens resources/demo/demo.plex in the run view, connected. The simulator
+# stops when Plexato exits.
 #
 # With arguments, only Plexato starts, with those arguments (a project file,
 # -lang=en, -runmode, -connect ...).
@@ -28,7 +29,7 @@ if [[ $# -gt 0 ]]; then
     exit
 fi
 
-"$BUILD/tools/sim/plexato-sim" --quiet &
+"$BUILD/tools/sim/plexato-sim" --quiet --echo &
 SIM_PID=$!
 trap 'kill "$SIM_PID" 2>/dev/null || true; wait "$SIM_PID" 2>/dev/null || true' EXIT
 run_plexato resources/demo/demo.plex -runmode -connect

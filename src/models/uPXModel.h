@@ -234,7 +234,8 @@ protected:
     // carries (counted in UTF-8 bytes): SendRejected, and nothing goes out.
     // Otherwise "#" channel type value ";" goes to the ports, and the answer
     // is what they made of it. User-interface thread.
-    TSendResult SendOut(const TPXModel& out, char type, std::optional<std::string_view> value) const;
+    TSendResult SendOut(const TPXModel& out, char type,
+                        std::optional<std::string_view> value) const;
     // A number as the protocol writes it; endless and not-a-number values
     // have no frame and are rejected.
     TSendResult SendNumber(const TPXModel& out, double value) const;

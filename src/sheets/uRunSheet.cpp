@@ -14,6 +14,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,7 +138,78 @@ TRunSheet* TRunSheet::Instance()
 void TRunSheet::SetEditLook(bool edit)
 {
     FColor = edit ? RunSheetEditColor : RunSheetRunColor;
+    FEditLook = edit;
+    FitScrollRange();
     update();
+}
+
+void TRunSheet::FitScrollRange()
+{
+    if (!FHScroll) {
+        FHScroll = new QScrollBar(Qt::Horizontal, this);
+        FVScroll = new QScrollBar(Qt::Vertical, this);
+        for (QScrollBar* bar : {FHScroll, FVScroll}) {
+            bar->hide();
+            connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollSheet(); });
+        }
+    }
+    const QRect bounds = SheetBounds();
+    TSheet* sheet = CurrentSheet();
+    if (FEditLook || !sheet || sheet->parentWidget() != this) {
+        FHScroll->hide();
+        FVScroll->hide();
+        FHScroll->setValue(0);
+        FVScroll->setValue(0);
+        if (sheet && sheet->parentWidget() == this)
+            sheet->setGeometry(bounds);
+        return;
+    }
+    // How far the instruments that show reach, in the sheet's coordinates.
+    int right = 0;
+    int bottom = 0;
+    for (TPXElement* e : sheet->Instruments())
+        if (!e->isHidden()) {
+            right = std::max(right, e->geometry().right() + 1);
+            bottom = std::max(bottom, e->geometry().bottom() + 1);
+        }
+    // A bar takes room from the other direction, which may then need one too.
+    const int hExtent = FHScroll->sizeHint().height();
+    const int vExtent = FVScroll->sizeHint().width();
+    bool needH = right > bounds.width();
+    bool needV = bottom > bounds.height() - (needH ? hExtent : 0);
+    needH = right > bounds.width() - (needV ? vExtent : 0);
+    const int viewW = std::max(bounds.width() - (needV ? vExtent : 0), 0);
+    const int viewH = std::max(bounds.height() - (needH ? hExtent : 0), 0);
+    FHScroll->setRange(0, needH ? right - viewW : 0);
+    FHScroll->setPageStep(std::max(viewW, 1));
+    FHScroll->setSingleStep(20);
+    FVScroll->setRange(0, needV ? bottom - viewH : 0);
+    FVScroll->setPageStep(std::max(viewH, 1));
+    FVScroll->setSingleStep(20);
+    FHScroll->setGeometry(bounds.left(), bounds.top() + viewH, viewW, hExtent);
+    FVScroll->setGeometry(bounds.left() + viewW, bounds.top(), vExtent, viewH);
+    FHScroll->setVisible(needH);
+    FVScroll->setVisible(needV);
+    ScrollSheet();
+}
+
+void TRunSheet::ScrollSheet()
+{
+    TSheet* sheet = CurrentSheet();
+    if (FEditLook || !sheet || sheet->parentWidget() != this)
+        return;
+    const QRect bounds = SheetBounds();
+    // The sheet grows to hold what reaches past the view and slides under
+    // it; the bars and the tab bar stay on top.
+    const int x = FHScroll->isVisible() ? FHScroll->value() : 0;
+    const int y = FVScroll->isVisible() ? FVScroll->value() : 0;
+    const int w = std::max(bounds.width(), FHScroll->maximum() + FHScroll->pageStep());
+    const int h = std::max(bounds.height(), FVScroll->maximum() + FVScroll->pageStep());
+    sheet->setGeometry(bounds.left() - x, bounds.top() - y, w, h);
+    FHScroll->raise();
+    FVScroll->raise();
+    if (FTabBar)
+        FTabBar->raise();
 }
 
 void TRunSheet::SetTabBar(QWidget* tabBar)
@@ -161,6 +236,7 @@ void TRunSheet::PlaceChildren()
             sheet->setGeometry(bounds);
     if (FTabBar)
         FTabBar->setGeometry(0, height() - SheetBottomGap, width(), SheetTabBarHeight);
+    FitScrollRange();
 }
 
 TSheet* TRunSheet::AddSheet()
@@ -180,6 +256,12 @@ void TRunSheet::SheetChange(int index)
         old->hide();
     TSheet* sheet = SheetList()[size_t(index)];
     SetCurrentSheet(sheet);
+    // Every sheet shows from its top left corner.
+    if (FHScroll) {
+        FHScroll->setValue(0);
+        FVScroll->setValue(0);
+    }
+    FitScrollRange();
     sheet->show();
     if (Hooks.RefreshEditImages)
         Hooks.RefreshEditImages(*sheet);
@@ -297,6 +379,13 @@ bool TRunSheet::eventFilter(QObject* watched, QEvent* event)
             return true;
     } else if (event->type() == QEvent::Resize && watched == parentWidget()) {
         setGeometry(parentWidget()->rect());
+    } else if (event->type() == QEvent::Wheel && FVScroll && watched == CurrentSheet() &&
+               (FVScroll->isVisible() || FHScroll->isVisible())) {
+        // A wheel turned over the scrolled sheet (and not taken by an
+        // instrument on its way up) scrolls it.
+        QScrollBar* bar = FVScroll->isVisible() ? FVScroll : FHScroll;
+        QCoreApplication::sendEvent(bar, event);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QScrollBar;
 class TPXElement;
 class TSheet;
 class TSheetModel;
@@ -68,8 +69,14 @@ public:
 
     TRunSheetHooks Hooks;
 
-    // The window colour of the Edit page or of the Run page.
+    // The window colour of the Edit page or of the Run page. In the run look
+    // a sheet whose instruments reach past the visible area scrolls.
     void SetEditLook(bool edit);
+    // Fits the scroll bars to the current sheet's instruments (run look
+    // only); the edit look shows every sheet unscrolled.
+    void FitScrollRange();
+    QScrollBar* HorizontalScrollBar() const { return FHScroll; }
+    QScrollBar* VerticalScrollBar() const { return FVScroll; }
     TColor Color() const { return FColor; }
 
     // Places the sheet tab bar along the bottom edge and keeps it there.
@@ -116,7 +123,12 @@ private:
     void PlaceChildren();
     QRect SheetBounds() const;
 
+    void ScrollSheet();
+
     TColor FColor = RunSheetEditColor;
+    bool FEditLook = true;
+    QScrollBar* FHScroll = nullptr;
+    QScrollBar* FVScroll = nullptr;
     QWidget* FTabBar = nullptr;
     QPointer<TPXElement> FContextTarget;
     QMenu* FInstrumentMenu = nullptr;

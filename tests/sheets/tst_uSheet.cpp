@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -137,6 +139,8 @@ private slots:
 
     void startUp();
     void sheetsFollowTheWindow();
+    void runLookScrollsWhatReachesPast_data();
+    void runLookScrollsWhatReachesPast();
     void coreMadeSheetsAndInstrumentsGetWidgets();
     void threeSheetSetsAfterReset();
     void loadShowsTheSheetItFills();
@@ -230,6 +234,70 @@ void TestSheets::sheetsFollowTheWindow()
     QCOMPARE(tabBar->geometry(), QRect(0, 459, 640, 20));
     QCOMPARE(tabBar->parentWidget(), static_cast<QWidget*>(Run));
     QVERIFY(!second->isVisibleTo(Run)); // created hidden
+}
+
+// The sheet area is 800 x 579. In the run look the instruments that reach
+// past it can be scrolled to; the edit look never scrolls.
+void TestSheets::runLookScrollsWhatReachesPast_data()
+{
+    QTest::addColumn<QRect>("instrument");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("inside") << QRect(700, 500, 100, 79) << false << false;
+    QTest::newRow("below") << QRect(10, 560, 100, 200) << false << true;
+    QTest::newRow("right") << QRect(760, 10, 300, 50) << true << false;
+    QTest::newRow("both") << QRect(900, 700, 50, 50) << true << true;
+    // A vertical bar takes room from the width, which then needs a bar too.
+    QTest::newRow("below, nearly as wide") << QRect(0, 560, 795, 100) << true << true;
+}
+
+void TestSheets::runLookScrollsWhatReachesPast()
+{
+    QFETCH(QRect, instrument);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    TSheet* sheet = CurrentSheet();
+    TPXNumericDisp* e = NewDisplay(sheet, "far");
+    e->Model().SetLeft(instrument.left());
+    e->Model().SetTop(instrument.top());
+    e->Model().SetWidth(instrument.width());
+    e->Model().SetHeight(instrument.height());
+
+    Run->SetEditLook(true);
+    QVERIFY(!Run->HorizontalScrollBar()->isVisibleTo(Run));
+    QVERIFY(!Run->VerticalScrollBar()->isVisibleTo(Run));
+    QCOMPARE(sheet->geometry(), QRect(0, 0, 800, 579));
+
+    Run->SetEditLook(false);
+    QCOMPARE(Run->HorizontalScrollBar()->isVisibleTo(Run), horizontal);
+    QCOMPARE(Run->VerticalScrollBar()->isVisibleTo(Run), vertical);
+    // Scrolled to the end, the instrument's far corner is inside the view.
+    QScrollBar* h = Run->HorizontalScrollBar();
+    QScrollBar* v = Run->VerticalScrollBar();
+    h->setValue(h->maximum());
+    v->setValue(v->maximum());
+    const int viewW = 800 - (vertical ? v->width() : 0);
+    const int viewH = 579 - (horizontal ? h->height() : 0);
+    const QPoint farCorner = e->mapTo(Run, QPoint(e->width() - 1, e->height() - 1));
+    QVERIFY2(farCorner.x() < viewW && farCorner.y() < viewH,
+             qPrintable(QString("%1,%2").arg(farCorner.x()).arg(farCorner.y())));
+    // ... at the view's edge where it scrolled, where it stands otherwise.
+    QCOMPARE(farCorner, QPoint(horizontal ? viewW - 1 : instrument.right(),
+                               vertical ? viewH - 1 : instrument.bottom()));
+    // The wheel over the sheet scrolls it back.
+    if (vertical) {
+        QWheelEvent wheel(QPointF(5, 5), sheet->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, 120 * 40), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(sheet, &wheel);
+        QCOMPARE(v->value(), 0);
+    }
+
+    // Back in the edit look the sheet lies unscrolled again.
+    Run->SetEditLook(true);
+    QCOMPARE(sheet->geometry(), QRect(0, 0, 800, 579));
+    QVERIFY(!h->isVisibleTo(Run));
+    QVERIFY(!v->isVisibleTo(Run));
 }
 
 void TestSheets::coreMadeSheetsAndInstrumentsGetWidgets()
