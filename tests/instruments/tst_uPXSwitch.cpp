@@ -10,6 +10,7 @@
 #include "ports/uPorts.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
+#include "uikit/uLangStrings.h"
 #include "uikit/uSendAnim.h"
 
 #include <QBuffer>
@@ -485,9 +486,21 @@ void TestPXSwitch::screenshots()
     m.SetVertical(true);
     QTest::mouseClick(s->Element(3), Qt::LeftButton);
     QVERIFY(s->grab().save(dir + "/switch_dip_vertical.png"));
-    TPanelStage panel;
-    panel.Editor.ShowListing(s->GetListing(panel.Editor), s);
-    QVERIFY(panel.Window.grab().save(dir + "/switch_panel.png"));
+    {
+        TPanelStage panel;
+        panel.Editor.ShowListing(s->GetListing(panel.Editor), s);
+        QVERIFY(panel.Window.grab().save(dir + "/switch_panel.png"));
+    }
+    // The same listing built in English.
+    TLangTexts::SetCurrent(TLangCode::En);
+    {
+        TPanelStage panel;
+        TEEListing* listing = s->GetListing(panel.Editor);
+        panel.Editor.ShowListing(listing, s);
+        QVERIFY(RowByCaption(*listing, "Caption (=3)"));
+        QVERIFY(panel.Window.grab().save(dir + "/switch_panel_en.png"));
+    }
+    TLangTexts::SetCurrent(TLangCode::De);
 }
 
 PLEXATO_TEST_CLASS(TestPXSwitch)
