@@ -4,6 +4,7 @@
 #include "uPXControls.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
+#include "uPXSwitch.h"
 #include "uPXTimeChart.h"
 #include "uPXXYChart.h"
 
@@ -17,6 +18,7 @@ void RegisterPXWidgetKinds()
     TPXNumericDisp::Register();
     TPXTimeChart::Register();
     TPXXYChart::Register();
+    TPXSwitch::Register();
     TPXNumericOut::Register();
 }
 

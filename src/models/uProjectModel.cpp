@@ -3,6 +3,7 @@
 #include "models/uAnalogDispModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
+#include "models/uSwitchModel.h"
 #include "models/uTimeChartModel.h"
 #include "models/uXYChartModel.h"
 #include "ports/uComPort.h"
@@ -45,7 +46,7 @@ const std::vector<TPXKind>& PXKinds()
         Planned("PXLED", tcLED, "PXLED"),
         Planned("PXFileRec", tcFileRec, "PXFILEREC"),
         Planned("PXPicture", tcPicture, "PXPICTURE"),
-        Planned("PXSwitch", tcSwitch, "PXSWITCH"),
+        Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),
         Planned("PXInOut", tcNone, "PXINOUT"),
         Planned("PXBarGraph", tcBarGraph, "PXBarGraph"),
         Kind<TNumericOutModel>("PXNumericOut", tcNumericOut, "PXNUMERICOUT"),

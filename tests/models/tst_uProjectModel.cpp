@@ -152,6 +152,13 @@ void TestProjectModel::blockInBlockOut_data()
         "axis2ScaleFont name=\"default\" size=8 color=$20000000\n"
         "axis2TitelFont name=\"default\" size=8 color=$20000000\ncurve1axis 1\n"
         "curve2axis 2\n");
+    // Three elements: their captions are written from caption0, the others not.
+    QTest::newRow("PXSWITCH") << QByteArray(
+        "PXSWITCH\ndenom \"Pumpe\"\nsource \"#12\"\nshowDenom true\nshowSource true\n"
+        "orientation vert\nmode dipSwitch\nposition x=40 y=80\nsize x=90 y=160\n"
+        "switchQty 3\ncaption0 \"Links\"\ncaption1 \"Mitte\"\ncaption2 \"Rechts\"\n"
+        "font name=\"DejaVu Sans\" size=11 color=$000000FF style=bold\n"
+        "bckGndColor $00E0E0E0\nframeColor $00808080\nframewidth 2\n");
 }
 
 void TestProjectModel::blockInBlockOut()
