@@ -1,6 +1,7 @@
 #include "uPXKindViews.h"
 
 #include "uPXAnalogDisp.h"
+#include "uPXBargraph.h"
 #include "uPXControls.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
@@ -17,6 +18,7 @@ void RegisterPXWidgetKinds()
     TPXNumericDisp::Register();
     TPXTimeChart::Register();
     TPXXYChart::Register();
+    TPXBargraph::Register();
     TPXNumericOut::Register();
 }
 
