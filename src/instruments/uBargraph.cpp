@@ -215,8 +215,8 @@ void TBargraph::mouseReleaseEvent(QMouseEvent* event)
     FDragging = false;
     const QPoint at = event->position().toPoint();
     // Leaving the control across the bar takes the move back.
-    const bool cancelled = FModel.Vertical() ? (at.x() < 0 || at.x() > width())
-                                             : (at.y() < 0 || at.y() > height());
+    const bool cancelled =
+        FModel.Vertical() ? (at.x() < 0 || at.x() > width()) : (at.y() < 0 || at.y() > height());
     const double pos = PointerPos(at);
     if (!cancelled)
         SetPosition(pos);

@@ -33,9 +33,7 @@ int TextWidth(const QLabel& label)
 
 // ---------------------------------------------------------------------------
 
-TPXBargraph::TPXBargraph(QWidget* owner) : TPXBargraph(owner, std::make_unique<TBarGraphModel>())
-{
-}
+TPXBargraph::TPXBargraph(QWidget* owner) : TPXBargraph(owner, std::make_unique<TBarGraphModel>()) {}
 
 TPXBargraph::TPXBargraph(QWidget* owner, std::unique_ptr<TBarGraphModel> model)
     : TPXElement(owner, std::unique_ptr<TPXModel>(model.release())),
@@ -104,6 +102,9 @@ void TPXBargraph::BarReleased(double pos, bool cancelled)
 int TPXBargraph::SendValue(double value)
 {
     const int kind = FModel.SendValue(value);
+    // The bar stands at the value taken until the input moves it.
+    if (FModel.Mode() != B::ModeIn && !FBar->Dragging())
+        FBar->SetPosition(FModel.ValueToPos(value));
     TAnim::Show(this, width(), IndicatorHeight, kind);
     return kind;
 }
@@ -260,7 +261,8 @@ void TPXBargraph::BuildListing(TPropertyEditor& editor)
     TEEETitel::Create(editor, PXText("upxbargraph.sbartitel", "Balkenanzeige", "Bar Display"));
     TEEELinie::Create(editor);
     TEEEZeichenUAuswahl::Create<B>(editor, PXText("upxcontrols.spxname", "Name", "Name"), show,
-                                   &B::Name, &B::SetName, &B::ShowName, refreshing(&B::SetShowName));
+                                   &B::Name, &B::SetName, &B::ShowName,
+                                   refreshing(&B::SetShowName));
     TEEEEingangUAuswahl::Create<B>(editor, &B::Source, &B::SetSource, &B::ShowSource,
                                    refreshing(&B::SetShowSource));
     TEEEAusgang::Create<B>(editor, &B::OutSource, &B::SetOutSource);
@@ -294,23 +296,24 @@ void TPXBargraph::BuildListing(TPropertyEditor& editor)
         editor, PXText("upxbargraph.sbarscalelimits", "Skalenbereich", "Scale limits"), "Min",
         "Max", &B::MinScale, &B::SetMinScale, &B::MaxScale, &B::SetMaxScale);
     TEEELinie::Create(editor);
-    TEEEIntFeld::Create<B>(editor, PXText("upxbargraph.sbarsteps", "Anzahl Stufen", "Step quantity"),
+    TEEEIntFeld::Create<B>(editor,
+                           PXText("upxbargraph.sbarsteps", "Anzahl Stufen", "Step quantity"),
                            &B::StepQty, &B::SetStepQty);
-    TEEEIntFeld::Create<B>(
-        editor, PXText("upxbargraph.sbarstepclear", "Stufenabstand", "Step clearance"),
-        &B::StepClearance, &B::SetStepClearance);
+    TEEEIntFeld::Create<B>(editor,
+                           PXText("upxbargraph.sbarstepclear", "Stufenabstand", "Step clearance"),
+                           &B::StepClearance, &B::SetStepClearance);
     TEEEIntPaar::Create<B>(
-        editor, PXText("upxbargraph.sbarframeclear", "Randabstand", "Border clearance"), "X=",
-        "Y=", &B::ClearanceX, &B::SetClearanceX, &B::ClearanceY, &B::SetClearanceY);
+        editor, PXText("upxbargraph.sbarframeclear", "Randabstand", "Border clearance"),
+        "X=", "Y=", &B::ClearanceX, &B::SetClearanceX, &B::ClearanceY, &B::SetClearanceY);
     TEEELinie::Create(editor);
     TEEEAuswahlFeld::Create<B>(editor, lightColor, effect, &B::EffectA, &B::SetEffectA);
     TEEEAuswahlFeld::Create<B>(editor, darkColor, effect, &B::EffectB, &B::SetEffectB);
     TEEELinie::Create(editor);
     TEEEFarbe::Create<B>(editor, lightColor, &B::LightColor, &B::SetLightColor);
     TEEEFarbe::Create<B>(editor, darkColor, &B::DarkColor, &B::SetDarkColor);
-    TEEEFarbe::Create<B>(
-        editor, PXText("upxbargraph.sbarbackgnd", "Balkenhintergrund", "Bar background"),
-        &B::BarBackColor, &B::SetBarBackColor);
+    TEEEFarbe::Create<B>(editor,
+                         PXText("upxbargraph.sbarbackgnd", "Balkenhintergrund", "Bar background"),
+                         &B::BarBackColor, &B::SetBarBackColor);
     PXRows::BackColor(editor);
     PXRows::Frame(editor);
     TEEELinie::Create(editor);

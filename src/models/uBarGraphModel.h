@@ -83,7 +83,10 @@ public:
     // number lights none.
     static int32_t LitSteps(double pos, int32_t count);
     // The steps of a bar `length` pixels long with this model's settings.
-    TBarSteps Steps(int32_t length) const { return TBarSteps::Of(length, FStepQty, FStepClearance); }
+    TBarSteps Steps(int32_t length) const
+    {
+        return TBarSteps::Of(length, FStepQty, FStepClearance);
+    }
 
     // Takes the value as the output's and sends it as a number frame
     // ("#7F50;") through the project's channel table.
