@@ -617,9 +617,19 @@ void TestPXBargraph::outputRowSetsTheOutputFormula()
 
 void TestPXBargraph::pictures()
 {
-    // Both orientations with caption, marks and glow, for a look by eye.
+    // A new bar graph, and both orientations with caption, marks and glow on
+    // both blocks, for a look by eye; the pixel checked is the frame.
     const QString dir = QString(PLEXATO_BINARY_DIR) + "/shots";
     QVERIFY(QDir().mkpath(dir));
+    const auto save = [&](TPXBargraph* b, const QString& name) {
+        b->Model().SetValue(62.5);
+        b->Model().Refresh();
+        const QImage image = b->grab().toImage();
+        QCOMPARE(image.pixelColor(2, 2), QColor(192, 192, 192));
+        QVERIFY(image.save(QString("%1/bargraph_%2.png").arg(dir, name)));
+        delete b;
+    };
+    save(NewBar(), "new");
     for (bool vertical : {true, false}) {
         TPXBargraph* b = NewBar();
         B& m = b->Model();
@@ -631,15 +641,11 @@ void TestPXBargraph::pictures()
         m.SetShowUnit(true);
         m.SetShowMarks(true);
         m.SetVertical(vertical);
-        vertical ? m.SetHeight(240) : m.SetWidth(260);
+        m.SetWidth(vertical ? 100 : 280);
+        m.SetHeight(vertical ? 240 : 90);
         m.SetStepQty(16);
         m.SetEffectB(true);
-        m.SetValue(62.5);
-        m.Refresh();
-        const QImage image = b->grab().toImage();
-        QCOMPARE(image.pixelColor(2, 2), QColor(192, 192, 192));
-        QVERIFY(image.save(QString("%1/bargraph_%2.png").arg(dir, vertical ? "vert" : "horz")));
-        delete b;
+        save(b, vertical ? "vert" : "horz");
     }
 }
 
