@@ -1,6 +1,7 @@
 #include "uPXKindViews.h"
 
 #include "uPXAnalogDisp.h"
+#include "uPXBargraph.h"
 #include "uPXControls.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
@@ -19,6 +20,7 @@ void RegisterPXWidgetKinds()
     TPXTimeChart::Register();
     TPXXYChart::Register();
     TPXSwitch::Register();
+    TPXBargraph::Register();
     TPXNumericOut::Register();
 }
 

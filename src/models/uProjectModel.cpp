@@ -1,6 +1,7 @@
 #include "uProjectModel.h"
 
 #include "models/uAnalogDispModel.h"
+#include "models/uBarGraphModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
 #include "models/uSwitchModel.h"
@@ -48,7 +49,7 @@ const std::vector<TPXKind>& PXKinds()
         Planned("PXPicture", tcPicture, "PXPICTURE"),
         Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),
         Planned("PXInOut", tcNone, "PXINOUT"),
-        Planned("PXBarGraph", tcBarGraph, "PXBarGraph"),
+        Kind<TBarGraphModel>("PXBarGraph", tcBarGraph, "PXBarGraph"),
         Kind<TNumericOutModel>("PXNumericOut", tcNumericOut, "PXNUMERICOUT"),
     };
     return kinds;

@@ -159,6 +159,13 @@ void TestProjectModel::blockInBlockOut_data()
         "switchQty 3\ncaption0 \"Links\"\ncaption1 \"Mitte\"\ncaption2 \"Rechts\"\n"
         "font name=\"DejaVu Sans\" size=11 color=$000000FF style=bold\n"
         "bckGndColor $00E0E0E0\nframeColor $00808080\nframewidth 2\n");
+    QTest::newRow("PXBarGraph") << QByteArray(
+        "PXBarGraph\ndenom \"Tank\"\ninSource \"#3/2\"\noutSource \"#12\"\nunit \"l\"\n"
+        "showName true\nshowSource true\nshowUnit true\nmode out\norientation horz\n"
+        "showMarks true\nposition x=40 y=50\nsize x=240 y=60\nminScale -5\n"
+        "maxScale 7,5\nstepQty 25\nstepClearance 1\nclearance x=3 y=4\neffectA false\n"
+        "effectB true\nbckGndColor $00C0C0C0\nscaleBckGndColor $00303030\n"
+        "lightColor $0000FF00\ndarkColor $00404040\nframeColor $00808080\nframewidth 2\n");
 }
 
 void TestProjectModel::blockInBlockOut()
