@@ -1,11 +1,13 @@
 #include "uPXKindViews.h"
 
 #include "uPXAnalogDisp.h"
+#include "uPXButton.h"
 #include "uPXControls.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
 #include "uPXTimeChart.h"
 #include "uPXXYChart.h"
+#include "uPXled.h"
 
 #include "models/uProjectModel.h"
 
@@ -17,6 +19,8 @@ void RegisterPXWidgetKinds()
     TPXNumericDisp::Register();
     TPXTimeChart::Register();
     TPXXYChart::Register();
+    TPXButton::Register();
+    TPXled::Register();
     TPXNumericOut::Register();
 }
 

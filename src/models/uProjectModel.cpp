@@ -1,6 +1,8 @@
 #include "uProjectModel.h"
 
 #include "models/uAnalogDispModel.h"
+#include "models/uButtonModel.h"
+#include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
 #include "models/uTimeChartModel.h"
@@ -41,8 +43,8 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TXYChartModel>("PXXYChart", tcXYChart, "PXXYCHART"),
         Planned("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
         Planned("PXStringSend", tcStringSend, "PXSTRINGSEND"),
-        Planned("PXButton", tcButton, "PXBUTTON"),
-        Planned("PXLED", tcLED, "PXLED"),
+        Kind<TButtonModel>("PXButton", tcButton, "PXBUTTON"),
+        Kind<TLedModel>("PXLed", tcLED, "PXLED"),
         Planned("PXFileRec", tcFileRec, "PXFILEREC"),
         Planned("PXPicture", tcPicture, "PXPICTURE"),
         Planned("PXSwitch", tcSwitch, "PXSWITCH"),

@@ -152,6 +152,19 @@ void TestProjectModel::blockInBlockOut_data()
         "axis2ScaleFont name=\"default\" size=8 color=$20000000\n"
         "axis2TitelFont name=\"default\" size=8 color=$20000000\ncurve1axis 1\n"
         "curve2axis 2\n");
+    // Three light colours: their keys are written, the others not.
+    QTest::newRow("PXLED") << QByteArray(
+        "PXLED\ndenom \"Lampe\"\nsource \"#3*2\"\nshowDenom true\nshowSource true\n"
+        "position x=30 y=40\nsize x=60 y=64\ncolorQty 3\nledOff $00102030\n"
+        "ledColor1 $0000FF00\nledColor2 $000000FF\nledColor3 $00FF0000\n"
+        "font name=\"DejaVu Sans\" size=8 color=$00000080 style=bold\n"
+        "frameColor $00808080\nframewidth 2\n");
+    // Free text mode writes its text and no number.
+    QTest::newRow("PXBUTTON") << QByteArray(
+        "PXBUTTON\ndenom \"Los\"\nsource \"#20\"\nshowDenom true\nshowSource true\n"
+        "position x=100 y=200\nsize x=120 y=40\nmode freeText\nfreeText \"Hallo #1;\"\n"
+        "font name=\"DejaVu Sans\" size=10 color=$00000000 style=bold\n"
+        "frameColor $00404040\nframewidth 3\n");
 }
 
 void TestProjectModel::blockInBlockOut()
