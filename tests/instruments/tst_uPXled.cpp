@@ -321,7 +321,9 @@ void TestPXled::listingInEnglish()
     led->Model().SetShowName(true);
     led->Model().SetValue(1);
     led->Model().Refresh();
+    QCOMPARE(led->CaptionLabel()->text(), QString("Alarm"));
     PlexatoTest::SaveShot(panel.Window.grab().toImage(), "led-listing-en.png");
+    PlexatoTest::SaveShot(led->grab().toImage(), "led-lit.png");
 }
 
 PLEXATO_TEST_CLASS(TestPXled)
