@@ -2,12 +2,14 @@
 
 #include "uPXAnalogDisp.h"
 #include "uPXBargraph.h"
+#include "uPXButton.h"
 #include "uPXControls.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
 #include "uPXSwitch.h"
 #include "uPXTimeChart.h"
 #include "uPXXYChart.h"
+#include "uPXled.h"
 
 #include "models/uProjectModel.h"
 
@@ -21,6 +23,8 @@ void RegisterPXWidgetKinds()
     TPXXYChart::Register();
     TPXSwitch::Register();
     TPXBargraph::Register();
+    TPXButton::Register();
+    TPXled::Register();
     TPXNumericOut::Register();
 }
 

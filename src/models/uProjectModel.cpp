@@ -2,6 +2,8 @@
 
 #include "models/uAnalogDispModel.h"
 #include "models/uBarGraphModel.h"
+#include "models/uButtonModel.h"
+#include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
 #include "models/uSwitchModel.h"
@@ -43,8 +45,8 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TXYChartModel>("PXXYChart", tcXYChart, "PXXYCHART"),
         Planned("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
         Planned("PXStringSend", tcStringSend, "PXSTRINGSEND"),
-        Planned("PXButton", tcButton, "PXBUTTON"),
-        Planned("PXLED", tcLED, "PXLED"),
+        Kind<TButtonModel>("PXButton", tcButton, "PXBUTTON"),
+        Kind<TLedModel>("PXLed", tcLED, "PXLED"),
         Planned("PXFileRec", tcFileRec, "PXFILEREC"),
         Planned("PXPicture", tcPicture, "PXPICTURE"),
         Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),

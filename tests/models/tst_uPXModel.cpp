@@ -814,7 +814,7 @@ void TestPXModel::kindRegistrationOrder()
     const QStringList expected{"PXAnalogDisp PXANALOGDISP 1",   "PXNumericDisp PXNUMERICDISP 2",
                                "PXTimeChart PXTIMECHART 3",     "PXXYChart PXXYCHART 4",
                                "PXRemoteLabel PXREMOTELABEL 5", "PXStringSend PXSTRINGSEND 6",
-                               "PXButton PXBUTTON 8",           "PXLED PXLED 9",
+                               "PXButton PXBUTTON 8",           "PXLed PXLED 9",
                                "PXFileRec PXFILEREC 10",        "PXPicture PXPICTURE 11",
                                "PXSwitch PXSWITCH 7",           "PXInOut PXINOUT 0",
                                "PXBarGraph PXBarGraph 13",      "PXNumericOut PXNUMERICOUT 14"};

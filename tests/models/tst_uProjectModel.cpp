@@ -166,6 +166,19 @@ void TestProjectModel::blockInBlockOut_data()
         "maxScale 7,5\nstepQty 25\nstepClearance 1\nclearance x=3 y=4\neffectA false\n"
         "effectB true\nbckGndColor $00C0C0C0\nscaleBckGndColor $00303030\n"
         "lightColor $0000FF00\ndarkColor $00404040\nframeColor $00808080\nframewidth 2\n");
+    // Three light colours: their keys are written, the others not.
+    QTest::newRow("PXLED") << QByteArray(
+        "PXLED\ndenom \"Lampe\"\nsource \"#3*2\"\nshowDenom true\nshowSource true\n"
+        "position x=30 y=40\nsize x=60 y=64\ncolorQty 3\nledOff $00102030\n"
+        "ledColor1 $0000FF00\nledColor2 $000000FF\nledColor3 $00FF0000\n"
+        "font name=\"DejaVu Sans\" size=8 color=$00000080 style=bold\n"
+        "frameColor $00808080\nframewidth 2\n");
+    // Free text mode writes its text and no number.
+    QTest::newRow("PXBUTTON") << QByteArray(
+        "PXBUTTON\ndenom \"Los\"\nsource \"#20\"\nshowDenom true\nshowSource true\n"
+        "position x=100 y=200\nsize x=120 y=40\nmode freeText\nfreeText \"Hallo #1;\"\n"
+        "font name=\"DejaVu Sans\" size=10 color=$00000000 style=bold\n"
+        "frameColor $00404040\nframewidth 3\n");
 }
 
 void TestProjectModel::blockInBlockOut()
