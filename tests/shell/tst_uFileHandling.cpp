@@ -483,8 +483,20 @@ void TestFileHandling::commandLineOpensDemo()
     QCOMPARE(Form->windowTitle(), QString("demo - Plexato"));
     QCOMPARE(TPXPort::PortCount(), 1);
     QVERIFY(dynamic_cast<TUDPPort*>(TPXPort::PortList().front().get()));
-    QCOMPARE(InstrumentCount(), 9); // seven displays, the time chart and the XY chart
+    // Values, charts, and the switching sheet: LEDs, a bar graph, a switch
+    // bar, a push button and the display of what comes back.
+    QCOMPARE(SheetList().size(), size_t(3));
+    QCOMPARE(InstrumentCount(), 15);
     QVERIFY(Messages.isEmpty());
+    // At the window's start size every sheet shows all its instruments.
+    QCOMPARE(SheetList().front()->parentWidget()->size(),
+             QSize(954, 509 - TMainForm::RibbonHeight));
+    for (TSheet* sheet : SheetList()) {
+        const QRect area =
+            QRect(QPoint(0, 0), sheet->parentWidget()->size() - QSize(0, SheetBottomGap));
+        for (const TPXElement* e : sheet->Instruments())
+            QVERIFY2(area.contains(e->geometry()), qPrintable(sheet->Caption() + ": " + e->Name()));
+    }
     // The run view bound the formulas: the third display computes #3*100.
     QVERIFY(Form->Terminal().DecodeFrame("#3F1;", nullptr, true));
     QCOMPARE(SheetList().front()->Instruments()[2]->Model().Value.load(), 100.0);
