@@ -54,6 +54,12 @@ struct TStage
         Project.SaveToDevice(out);
         return out.data();
     }
+    QByteArray Save()
+    {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        return Project.SaveToDevice(out) ? out.data() : QByteArray();
+    }
     TFileLoad Files;
     TProjectModel Project{Files};
 };
@@ -75,6 +81,7 @@ private slots:
     void binding_data();
     void binding();
     void boundsAboveLimitIgnored();
+    void receiveThreadMeetsEdits_data();
     void receiveThreadMeetsEdits();
 };
 
@@ -332,16 +339,27 @@ void TestProjectModel::boundsAboveLimitIgnored()
 // A receive thread decodes frames into instruments while the user-interface
 // thread refreshes them, edits a formula and deletes an instrument. The
 // sanitizer build runs this to find races between the two sides.
+// A receive thread decodes into the instruments of a kind while the
+// user-interface thread refreshes, edits, pastes, saves and deletes them.
+void TestProjectModel::receiveThreadMeetsEdits_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed"})
+        QTest::newRow(kind) << QString(kind);
+}
+
 void TestProjectModel::receiveThreadMeetsEdits()
 {
+    QFETCH(QString, kind);
     TStage stage;
     TTerminal table;
     stage.Project.SetTerminal(&table);
-    std::vector<TPXModel*> displays;
+    std::vector<TPXModel*> inputs;
     for (int i = 0; i < 8; ++i) {
-        TPXModel* e = stage.Project.NewInstrument("PXNumericDisp");
+        TPXModel* e = stage.Project.NewInstrument(kind.toStdString());
+        QVERIFY(e);
         e->SetSource(QStringLiteral("#%1*2+#%2").arg(1 + i % 3).arg(2 + i % 2));
-        displays.push_back(e);
+        inputs.push_back(e);
     }
     stage.Project.BindAll();
 
@@ -350,7 +368,7 @@ void TestProjectModel::receiveThreadMeetsEdits()
     std::thread receiver([&] {
         for (int n = 0; !stop.load() && n < 200000; ++n) {
             const std::string frame =
-                "#" + std::to_string(1 + n % 3) + "F" + std::to_string(n) + ";";
+                "#" + std::to_string(1 + n % 3) + "F" + std::to_string(n % 7) + ";";
             table.DecodeFrame(frame, nullptr, true);
             frames.fetch_add(1);
         }
@@ -360,20 +378,26 @@ void TestProjectModel::receiveThreadMeetsEdits()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int round = 0; round < 200; ++round) {
         stage.Project.RefreshInstruments();
-        displays[size_t(round) % displays.size()]->SetSource(QStringLiteral("#1+%1").arg(round));
-        static_cast<TNumericDispModel*>(displays[0])->SetDecimals(round % 5);
+        inputs[size_t(round) % inputs.size()]->SetSource(QStringLiteral("#1+%1").arg(round));
+        inputs[0]->SetFrameWidth(round % 5);
+        inputs[0]->SetBackColor(TColor(round));
+        if (round % 50 == 0) {
+            // A paste copies every value of the file set; a save reads them.
+            QVERIFY(inputs[1]->Duplicate());
+            QVERIFY(!stage.Save().isEmpty());
+        }
         if (round == 100) {
             // Deleting takes the instrument out of the table's lists first.
-            stage.Project.CurrentSheet()->Remove(displays.back());
-            displays.pop_back();
+            stage.Project.CurrentSheet()->Remove(inputs.back());
+            inputs.pop_back();
         }
     }
     stop = true;
     receiver.join();
     QVERIFY(frames.load() >= 100);
-    // The display of #1*2+#2 saw a value computed from the channels.
+    // The instrument of #1*2+#2 saw a value computed from the channels.
     stage.Project.RefreshInstruments();
-    QVERIFY(displays[0]->IsNumber.load());
+    QVERIFY(inputs[0]->IsNumber.load());
     stage.Project.Reset();
     stage.Project.SetTerminal(nullptr);
 }
