@@ -1,6 +1,5 @@
 #include "uAnalogDisp.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -24,7 +23,7 @@ double ClampPos(double pos)
 } // namespace
 
 TAnalogDisp::TAnalogDisp(QWidget* parent, const TAnalogDispModel& model)
-    : QWidget(parent), FModel(model)
+    : TAxisDragControl(parent), FModel(model)
 {
     // The picture covers every pixel; nothing below needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -54,7 +53,7 @@ void TAnalogDisp::SetSliderPos(double pos)
 void TAnalogDisp::SettingsChanged()
 {
     if (!SliderActive())
-        FDragging = false;
+        EndDrag();
     UpdateScaleEnds();
     update();
 }
@@ -219,51 +218,4 @@ double TAnalogDisp::PointerPos(const QPoint& point) const
     if (steps >= 1)
         pos = double(std::lround(steps * pos)) / steps;
     return pos;
-}
-
-void TAnalogDisp::mousePressEvent(QMouseEvent* event)
-{
-    if (!SliderActive()) {
-        event->ignore();
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        FDragging = false;
-        return;
-    }
-    FDragging = true;
-    const double pos = PointerPos(event->position().toPoint());
-    SetSliderPos(pos);
-    if (OnSliderMove)
-        OnSliderMove(pos);
-}
-
-void TAnalogDisp::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!FDragging) {
-        event->ignore();
-        return;
-    }
-    const double pos = PointerPos(event->position().toPoint());
-    SetSliderPos(pos);
-    if (OnSliderMove)
-        OnSliderMove(pos);
-}
-
-void TAnalogDisp::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!FDragging) {
-        event->ignore();
-        return;
-    }
-    FDragging = false;
-    const QPoint at = event->position().toPoint();
-    // Leaving the control across the scale takes the move back.
-    const bool cancelled =
-        Vertical() ? (at.x() < 0 || at.x() > width()) : (at.y() < 0 || at.y() > height());
-    const double pos = PointerPos(at);
-    if (!cancelled)
-        SetSliderPos(pos);
-    if (OnSliderRelease)
-        OnSliderRelease(pos, cancelled);
 }

@@ -11,16 +11,17 @@
 //
 // User-interface thread only.
 
+#include "uAxisDrag.h"
+
 #include "models/uAnalogDispModel.h"
 #include "uikit/uColors.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
 
-class TAnalogDisp : public QWidget
+class TAnalogDisp : public TAxisDragControl
 {
     Q_OBJECT
 
@@ -61,16 +62,9 @@ public:
     // Sets ScaleStart and ScaleEnd from the size and orientation.
     void UpdateScaleEnds();
 
-    // The left button went down on the control and is held.
-    bool Dragging() const { return FDragging; }
-    // The snapped scale position under a point of the control.
-    double PointerPos(const QPoint& point) const;
-
-    // While the handle is dragged: its new position.
-    std::function<void(double pos)> OnSliderMove;
-    // The button went up after a drag: the final position, or `cancelled`
-    // when the pointer left the control across the scale.
-    std::function<void(double pos, bool cancelled)> OnSliderRelease;
+    // The snapped scale position under a point of the control; the handle
+    // is dragged along the scale (OnDragMove, OnDragRelease).
+    double PointerPos(const QPoint& point) const override;
 
     // The last picture drawn.
     const QImage& Buffer() const { return FBuffer; }
@@ -80,9 +74,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool DragActive() const override { return SliderActive(); }
+    bool DragVertical() const override { return Vertical(); }
+    void DragTo(double pos) override { SetSliderPos(pos); }
 
 private:
     bool Vertical() const { return FModel.Vertical(); }
@@ -105,6 +99,5 @@ private:
     const TAnalogDispModel& FModel;
     double FDisplayPos = 0;
     double FSliderPos = 0;
-    bool FDragging = false;
     QImage FBuffer;
 };

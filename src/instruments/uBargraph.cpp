@@ -2,13 +2,13 @@
 
 #include "uikit/uColors.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
-TBargraph::TBargraph(QWidget* parent, const TBarGraphModel& model) : QWidget(parent), FModel(model)
+TBargraph::TBargraph(QWidget* parent, const TBarGraphModel& model)
+    : TAxisDragControl(parent), FModel(model)
 {
     // The picture covers every pixel; nothing below needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -26,7 +26,7 @@ void TBargraph::SetPosition(double pos)
 void TBargraph::SettingsChanged()
 {
     if (!OutputActive())
-        FDragging = false;
+        EndDrag();
     update();
 }
 
@@ -175,51 +175,4 @@ double TBargraph::PointerPos(const QPoint& point) const
     const double along = FModel.Vertical() ? double(height() - FModel.ClearanceY() - point.y())
                                            : double(point.x() - FModel.ClearanceX());
     return FModel.PointerPos(along, BarLength());
-}
-
-void TBargraph::mousePressEvent(QMouseEvent* event)
-{
-    if (!OutputActive()) {
-        event->ignore();
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        FDragging = false;
-        return;
-    }
-    FDragging = true;
-    const double pos = PointerPos(event->position().toPoint());
-    SetPosition(pos);
-    if (OnBarMove)
-        OnBarMove(pos);
-}
-
-void TBargraph::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!FDragging) {
-        event->ignore();
-        return;
-    }
-    const double pos = PointerPos(event->position().toPoint());
-    SetPosition(pos);
-    if (OnBarMove)
-        OnBarMove(pos);
-}
-
-void TBargraph::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!FDragging) {
-        event->ignore();
-        return;
-    }
-    FDragging = false;
-    const QPoint at = event->position().toPoint();
-    // Leaving the control across the bar takes the move back.
-    const bool cancelled =
-        FModel.Vertical() ? (at.x() < 0 || at.x() > width()) : (at.y() < 0 || at.y() > height());
-    const double pos = PointerPos(at);
-    if (!cancelled)
-        SetPosition(pos);
-    if (OnBarRelease)
-        OnBarRelease(pos, cancelled);
 }

@@ -12,16 +12,17 @@
 //
 // User-interface thread only.
 
+#include "uAxisDrag.h"
+
 #include "models/uBarGraphModel.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 
-class TBargraph : public QWidget
+class TBargraph : public TAxisDragControl
 {
     Q_OBJECT
 
@@ -47,16 +48,9 @@ public:
 
     // The bar's length along its axis, between the clearances.
     int32_t BarLength() const;
-    // The snapped fill under a point of the control.
-    double PointerPos(const QPoint& point) const;
-    // The left button went down on the control and is held.
-    bool Dragging() const { return FDragging; }
-
-    // While the bar's end is dragged: its new fill.
-    std::function<void(double pos)> OnBarMove;
-    // The button went up after a drag: the final fill, or `cancelled` when
-    // the pointer left the control across the bar.
-    std::function<void(double pos, bool cancelled)> OnBarRelease;
+    // The snapped fill under a point of the control; the bar's end is
+    // dragged along the bar (OnDragMove, OnDragRelease).
+    double PointerPos(const QPoint& point) const override;
 
     // The last picture drawn.
     const QImage& Buffer() const { return FBuffer; }
@@ -65,9 +59,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool DragActive() const override { return OutputActive(); }
+    bool DragVertical() const override { return FModel.Vertical(); }
+    void DragTo(double pos) override { SetPosition(pos); }
 
 private:
     // One channel table per colour and share: the blend of the colour with
@@ -89,6 +83,5 @@ private:
 
     const TBarGraphModel& FModel;
     double FPosition = 0.5;
-    bool FDragging = false;
     QImage FBuffer;
 };

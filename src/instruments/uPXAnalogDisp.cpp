@@ -80,17 +80,17 @@ TPXAnalogDisp::TPXAnalogDisp(QWidget* owner, TAnalogDispModel& model)
 
 TPXAnalogDisp::~TPXAnalogDisp()
 {
-    FGauge->OnSliderMove = nullptr;
-    FGauge->OnSliderRelease = nullptr;
+    FGauge->OnDragMove = nullptr;
+    FGauge->OnDragRelease = nullptr;
 }
 
 void TPXAnalogDisp::Build()
 {
     FGauge = new TAnalogDisp(this, FModel);
-    FGauge->OnSliderMove = [this](double pos) {
+    FGauge->OnDragMove = [this](double pos) {
         SliderMoved(pos);
     };
-    FGauge->OnSliderRelease = [this](double pos, bool cancelled) {
+    FGauge->OnDragRelease = [this](double pos, bool cancelled) {
         SliderReleased(pos, cancelled);
     };
     FInCaption = new QLabel(this);

@@ -50,13 +50,13 @@ TPXBargraph::TPXBargraph(QWidget* owner, TBarGraphModel& model)
 
 TPXBargraph::~TPXBargraph()
 {
-    FBar->OnBarRelease = nullptr;
+    FBar->OnDragRelease = nullptr;
 }
 
 void TPXBargraph::Build()
 {
     FBar = new TBargraph(this, FModel);
-    FBar->OnBarRelease = [this](double pos, bool cancelled) {
+    FBar->OnDragRelease = [this](double pos, bool cancelled) {
         BarReleased(pos, cancelled);
     };
     FCaption = new QLabel(this);
