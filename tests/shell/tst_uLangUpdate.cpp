@@ -3,7 +3,7 @@
 #include "WidgetTestKit.h"
 
 #include "instruments/uPXControls.h"
-#include "instruments/uPXNumericDisp.h"
+#include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
@@ -210,32 +210,48 @@ void TestLangUpdate::languageMenuItems()
 
 void TestLangUpdate::switchClosesThePanel_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("title");
-    QTest::newRow("en") << "en"
-                        << "Numeric Display";
-    QTest::newRow("zh") << "zh" << QString::fromUtf8("数值显示");
+    const struct
+    {
+        const char* Kind;
+        const char* English;
+        const char* Chinese;
+    } kinds[] = {
+        {"PXNumericDisp", "Numeric Display", "数值显示"},
+        {"PXLed", "LED Instrument", "LED 指示灯"},
+        {"PXButton", "Button", "按钮"},
+        {"PXSwitch", "Switch panel", "开关栏"},
+        {"PXBarGraph", "Bar Display", "条形显示"},
+    };
+    for (const auto& k : kinds) {
+        QTest::addRow("%s en", k.Kind) << k.Kind << "en" << k.English;
+        QTest::addRow("%s zh", k.Kind) << k.Kind << "zh" << QString::fromUtf8(k.Chinese);
+    }
 }
 
 void TestLangUpdate::switchClosesThePanel()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, code);
     QFETCH(QString, title);
     Form->ShowPage(PageEdit);
     TSheet* sheet = CurrentSheet();
     QVERIFY(sheet);
-    auto* display = new TPXNumericDisp(sheet);
+    TPXElement* e = ViewOf(MainProject().NewInstrument(kind.toStdString()));
+    QVERIFY(e);
     const auto clear = qScopeGuard([&] {
         Form->PropertyPanel().ClosePanel();
         sheet->ClearInstruments();
     });
     TPropertyEditor& panel = Form->PropertyPanel();
-    panel.ShowListing(display->GetListing(panel), display);
+    panel.ShowListing(e->GetListing(panel), e);
     QVERIFY(panel.PanelShown());
 
     Form->SetLanguage(code);
     QVERIFY(!panel.PanelShown());
-    panel.ShowListing(display->GetListing(panel), display);
+    panel.ShowListing(e->GetListing(panel), e);
     auto* row = qobject_cast<TEEETitel*>(panel.ShownListing->Rows.front());
     QVERIFY(row);
     QCOMPARE(row->Caption->text(), title);
