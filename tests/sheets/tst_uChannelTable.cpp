@@ -6,6 +6,7 @@
 #include "WidgetTestKit.h"
 
 #include "instruments/uPXAnalogDisp.h"
+#include "instruments/uPXKindViews.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "models/uAnalogDispModel.h"
@@ -69,6 +70,7 @@ private slots:
     void headingsWithoutEntries();
     void inputsAscendingOnce();
     void outputOnlyUnderItsHeading();
+    void indicatorsAndControlsUnderTheirHeadings();
     void clickSelectsTheUsers();
     void hoverAndSelectionColours();
     void rebuiltOnEveryShowing();
@@ -88,9 +90,7 @@ PLEXATO_TEST_CLASS(TestChannelTable)
 
 void TestChannelTable::initTestCase()
 {
-    TPXNumericDisp::Register();
-    TPXNumericOut::Register();
-    TPXAnalogDisp::Register();
+    RegisterPXWidgetKinds();
 }
 
 void TestChannelTable::init()
@@ -177,6 +177,28 @@ void TestChannelTable::outputOnlyUnderItsHeading()
     QCOMPARE(Entries(List->SetListOut), QStringList{"#3"});
     QCOMPARE(List->TitelOut->y(), 26 + 25 + 2);
     QCOMPARE(List->SetListOut.Sets.front()->y(), 26 + 25 + 28);
+}
+
+// The LED reads its channel; the bar graph reads one and sends on another
+// (its output child); the switch bar and the button send.
+void TestChannelTable::indicatorsAndControlsUnderTheirHeadings()
+{
+    const std::pair<const char*, const char*> made[] = {
+        {"PXLed", "#7"}, {"PXBarGraph", "#8"}, {"PXSwitch", "#10"}, {"PXButton", "#11"}};
+    TPXModel* bar = nullptr;
+    for (const auto& [kind, formula] : made) {
+        TPXModel* e = MainProject().NewInstrument(kind);
+        QVERIFY(e);
+        e->SetSource(formula);
+        if (QByteArray(kind) == "PXBarGraph")
+            bar = e;
+    }
+    QVERIFY(bar && !bar->Attached().empty());
+    bar->Attached().front()->SetSource("#9");
+    RefreshLayer(*CurrentSheet());
+    List->Show();
+    QCOMPARE(Entries(List->SetListIn), (QStringList{"#7", "#8"}));
+    QCOMPARE(Entries(List->SetListOut), (QStringList{"#9", "#10", "#11"}));
 }
 
 void TestChannelTable::clickSelectsTheUsers()
