@@ -220,7 +220,18 @@ void TestFileHandling::saveMatchesCliRoundTrip_data()
     const QByteArray sheet = "PXSHEET\nname \"S\"\npicWidth 640\npicHeight 480\n";
     QTest::newRow("every kind, few keys")
         << sheet + "PXNUMERICDISP\ndenom \"d\"\nPXNUMERICOUT\nedittext \"7\"\n"
-                   "PXANALOGDISP\nmode inOut\noutSource \"#11\"\n";
+                   "PXANALOGDISP\nmode inOut\noutSource \"#11\"\nPXLED\nsource \"#3\"\n"
+                   "PXBUTTON\nmode doubleNotify\nPXSWITCH\nswitchQty 3\n"
+                   "PXBarGraph\ninSource \"#1\"\n";
+    // Keys of numbered families beyond the count, keys of another mode,
+    // values out of range, and keys in another order.
+    QTest::newRow("indicators and controls, shuffled")
+        << sheet + "PXLED\nledColor5 $000000FF\ncolorQty 2\nledColor2 $00FF0000\n"
+                   "colorQty 12\nPXBUTTON\nfreeText \"a;b#\"\nmode freeNumber\n"
+                   "freeNumber -0,25\nPXSWITCH\ncaption4 \"E\"\nswitchQty 0\n"
+                   "caption0 \"A\"\norientation vert\nmode dipSwitch\n"
+                   "PXBarGraph\nstepQty 0\nclearance x=-3 y=2\nmaxScale inf\n"
+                   "orientation horz\nmode out\noutSource \"#12\"\n";
     QTest::newRow("shuffled keys")
         << sheet + "PXANALOGDISP\nscaleColor $00FF0000\ndenom \"g\"\nminScale -5\n"
                    "orientation vert\nsize x=80 y=260\nPXNUMERICDISP\nframewidth 1\nunit \"V\"\n";
