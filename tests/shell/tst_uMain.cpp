@@ -43,10 +43,13 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QtTest>
+
 #include <fcntl.h>
+#include <map>
 #include <pty.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +143,8 @@ private slots:
     void pageSwitching();
     void compileStateCheckBox();
     void addMenuCreatesInstrument();
+    void addMenuItemsOfIndicatorsAndControls_data();
+    void addMenuItemsOfIndicatorsAndControls();
     void chartMenuCreatesXYChart();
     void newcomerBuildsAndRunsASheet();
     void languageSwitchRelabelsThePanel();
@@ -502,6 +507,52 @@ void TestMainForm::addMenuCreatesInstrument()
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actions[0]).center());
 
     QCOMPARE(sheet->Instruments().size(), before + 1);
+    QVERIFY(sheet->Instruments().back()->isVisible());
+    sheet->ClearInstruments();
+}
+
+// The items of the kinds built since the menu was laid out switched on by
+// themselves; each puts its kind on the current sheet.
+void TestMainForm::addMenuItemsOfIndicatorsAndControls_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("bar graph") << "AD"
+                               << "Balkenanzeige"
+                               << "PXBarGraph";
+    QTest::newRow("button") << "Switches"
+                            << "Taster"
+                            << "PXButton";
+    QTest::newRow("switch bar") << "Switches"
+                                << "Schaltleiste"
+                                << "PXSwitch";
+    QTest::newRow("LED") << "Opt"
+                         << "LED-Anzeige"
+                         << "PXLed";
+}
+
+void TestMainForm::addMenuItemsOfIndicatorsAndControls()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, item);
+    QFETCH(QString, kind);
+    const std::map<QString, std::pair<TRibbonButton*, QMenu*>> menus = {
+        {"AD", {Form->ButtonInstAD, Form->MenuInstAD}},
+        {"Switches", {Form->ButtonInstSwitches, Form->MenuInstSwitches}},
+        {"Opt", {Form->ButtonInstOpt, Form->MenuInstOpt}}};
+    const auto [ribbonButton, menu] = menus.at(button);
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    const size_t before = sheet->Instruments().size();
+    QTest::mouseClick(ribbonButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    for (QAction* a : menu->actions())
+        if (a->text() == item)
+            QVERIFY(a->isEnabled());
+    PlexatoTest::ClickMenuItem(menu, item);
+    QCOMPARE(sheet->Instruments().size(), before + 1);
+    QCOMPARE(QString::fromStdString(sheet->Instruments().back()->Model().ClassTag), kind);
     QVERIFY(sheet->Instruments().back()->isVisible());
     sheet->ClearInstruments();
 }
