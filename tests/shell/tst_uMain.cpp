@@ -45,7 +45,6 @@
 #include <QtTest>
 
 #include <fcntl.h>
-#include <map>
 #include <pty.h>
 #include <unistd.h>
 
