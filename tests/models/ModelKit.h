@@ -4,12 +4,16 @@
 // that keeps what its model tells it, and shared table rows.
 
 #include "models/uPXModel.h"
+#include "models/uProjectModel.h"
+#include "persistence/uFileLoader.h"
 #include "ports/uPorts.h"
+#include "protocol/uTerminal.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTest>
 
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -33,6 +37,38 @@ public:
 
     std::mutex Lock;
     QStringList Sent;
+};
+
+// A project on a registry and a channel table of its own, with one
+// recording port: what the tests of sending models stand on. A test class
+// derives from it, calls Start in init() and Stop in cleanup().
+class TSendStage
+{
+protected:
+    void Start()
+    {
+        Terminal = std::make_unique<TTerminal>();
+        QVERIFY(LinkPortsTo(*Terminal));
+        Files = std::make_unique<TFileLoad>();
+        Project = std::make_unique<TProjectModel>(*Files);
+        Project->SetTerminal(Terminal.get());
+        Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    }
+    void Stop()
+    {
+        Terminal->Disconnect();
+        TPXPort::RemoveAllPorts();
+        Port = nullptr;
+        // The instruments leave the channel table before it goes.
+        Project.reset();
+        Files.reset();
+        Terminal.reset();
+    }
+
+    std::unique_ptr<TTerminal> Terminal;
+    std::unique_ptr<TFileLoad> Files;
+    std::unique_ptr<TProjectModel> Project;
+    TRecordingPort* Port = nullptr;
 };
 
 // Keeps what a model tells its view.

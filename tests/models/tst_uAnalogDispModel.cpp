@@ -92,7 +92,7 @@ QStringList BlockOf(const QByteArray& file, const QString& name)
 
 Q_DECLARE_METATYPE(TPXAspect)
 
-class TestAnalogDispModel : public QObject
+class TestAnalogDispModel : public QObject, private TSendStage
 {
     Q_OBJECT
 
@@ -131,32 +131,16 @@ private:
     A& NewGauge();
     // The output formula bound and the table connected.
     A& NewSlider(const QString& outSource, int32_t mode = A::ModeOut);
-
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TFileLoad> Files;
-    std::unique_ptr<TProjectModel> Project;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestAnalogDispModel::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    Files = std::make_unique<TFileLoad>();
-    Project = std::make_unique<TProjectModel>(*Files);
-    Project->SetTerminal(Terminal.get());
-    QVERIFY(LinkPortsTo(*Terminal));
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start();
 }
 
 void TestAnalogDispModel::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    // The instruments leave the channel table before it goes.
-    Project.reset();
-    Files.reset();
-    Terminal.reset();
+    Stop();
 }
 
 A& TestAnalogDispModel::NewGauge()

@@ -70,7 +70,7 @@ QStringList BlockOf(const QByteArray& file, const QString& name)
 
 } // namespace
 
-class TestBarGraphModel : public QObject
+class TestBarGraphModel : public QObject, private TSendStage
 {
     Q_OBJECT
 
@@ -102,32 +102,16 @@ private slots:
 
 private:
     B& NewBar();
-
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TFileLoad> Files;
-    std::unique_ptr<TProjectModel> Project;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestBarGraphModel::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    Files = std::make_unique<TFileLoad>();
-    Project = std::make_unique<TProjectModel>(*Files);
-    Project->SetTerminal(Terminal.get());
-    QVERIFY(LinkPortsTo(*Terminal));
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start();
 }
 
 void TestBarGraphModel::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    // The instruments leave the channel table before it goes.
-    Project.reset();
-    Files.reset();
-    Terminal.reset();
+    Stop();
 }
 
 B& TestBarGraphModel::NewBar()

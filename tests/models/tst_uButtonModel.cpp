@@ -53,7 +53,7 @@ QString Outcome(std::optional<TPXModel::TSendResult> result)
 
 } // namespace
 
-class TestButtonModel : public QObject
+class TestButtonModel : public QObject, private TSendStage
 {
     Q_OBJECT
 
@@ -80,32 +80,16 @@ private:
     B& NewButton(const QString& source);
     // Runs actions ("click", "press", "end") and gives their outcomes.
     static QString Run(B& b, const QString& actions);
-
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TFileLoad> Files;
-    std::unique_ptr<TProjectModel> Project;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestButtonModel::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    QVERIFY(LinkPortsTo(*Terminal));
-    Files = std::make_unique<TFileLoad>();
-    Project = std::make_unique<TProjectModel>(*Files);
-    Project->SetTerminal(Terminal.get());
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start();
 }
 
 void TestButtonModel::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    // The instruments leave the channel table before it goes.
-    Project.reset();
-    Files.reset();
-    Terminal.reset();
+    Stop();
 }
 
 B& TestButtonModel::NewButton(const QString& source)

@@ -42,7 +42,7 @@ QStringList KeysOfSet(const QByteArray& file, const QString& name)
 
 Q_DECLARE_METATYPE(TPXAspect)
 
-class TestNumericOutModel : public QObject
+class TestNumericOutModel : public QObject, private TSendStage
 {
     Q_OBJECT
 
@@ -70,32 +70,16 @@ private slots:
 private:
     // An output on the first sheet with its formula bound.
     O& NewOutput(const QString& source);
-
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TFileLoad> Files;
-    std::unique_ptr<TProjectModel> Project;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestNumericOutModel::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    QVERIFY(LinkPortsTo(*Terminal));
-    Files = std::make_unique<TFileLoad>();
-    Project = std::make_unique<TProjectModel>(*Files);
-    Project->SetTerminal(Terminal.get());
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start();
 }
 
 void TestNumericOutModel::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    // The instruments leave the channel table before it goes.
-    Project.reset();
-    Files.reset();
-    Terminal.reset();
+    Stop();
 }
 
 O& TestNumericOutModel::NewOutput(const QString& source)

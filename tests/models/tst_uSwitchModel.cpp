@@ -56,7 +56,7 @@ int Outcome(const std::optional<S::TSendResult>& result)
 
 } // namespace
 
-class TestSwitchModel : public QObject
+class TestSwitchModel : public QObject, private TSendStage
 {
     Q_OBJECT
 
@@ -86,32 +86,16 @@ private slots:
 private:
     // A switch bar on the first sheet with its output formula bound.
     S& NewSwitch(const QString& source);
-
-    std::unique_ptr<TTerminal> Terminal;
-    std::unique_ptr<TFileLoad> Files;
-    std::unique_ptr<TProjectModel> Project;
-    TRecordingPort* Port = nullptr;
 };
 
 void TestSwitchModel::init()
 {
-    Terminal = std::make_unique<TTerminal>();
-    QVERIFY(LinkPortsTo(*Terminal));
-    Files = std::make_unique<TFileLoad>();
-    Project = std::make_unique<TProjectModel>(*Files);
-    Project->SetTerminal(Terminal.get());
-    Port = static_cast<TRecordingPort*>(&TPXPort::AddPort(std::make_unique<TRecordingPort>()));
+    Start();
 }
 
 void TestSwitchModel::cleanup()
 {
-    Terminal->Disconnect();
-    TPXPort::RemoveAllPorts();
-    Port = nullptr;
-    // The instruments leave the channel table before it goes.
-    Project.reset();
-    Files.reset();
-    Terminal.reset();
+    Stop();
 }
 
 S& TestSwitchModel::NewSwitch(const QString& source)
