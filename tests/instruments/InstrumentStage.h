@@ -18,6 +18,7 @@
 #include "properties/uPropertyRows.h"
 #include "protocol/uTerminal.h"
 #include "sheets/uSheet.h"
+#include "uikit/uSendAnim.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,21 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+
+// The colour of the newest send indicator's bar on `control`, as painted;
+// invalid when no indicator runs. On a narrow instrument the bar starts
+// outside the control, so there its own colour is read.
+inline QColor IndicatorColor(QWidget& control)
+{
+    const QList<TAnim*> anims = control.findChildren<TAnim*>();
+    if (anims.isEmpty() || !anims.last()->Bar())
+        return {};
+    const QWidget* bar = anims.last()->Bar();
+    const QPoint inside = bar->geometry().center();
+    if (!control.rect().contains(inside))
+        return bar->palette().color(QPalette::Window);
+    return control.grab().toImage().pixelColor(inside);
+}
 
 // A test class derives from it and calls Start in init(), Stop in cleanup().
 // The sheet shows the main project's first sheet; instruments made on it,

@@ -39,16 +39,6 @@ namespace {
 
 using A = TAnalogDispModel;
 
-// The colour of the newest send indicator's bar. On a narrow instrument the
-// bar starts outside, so its own colour is read rather than the screen.
-QColor IndicatorColor(QWidget& control)
-{
-    const QList<TAnim*> anims = control.findChildren<TAnim*>();
-    if (anims.isEmpty() || !anims.last()->Bar())
-        return {};
-    return anims.last()->Bar()->palette().color(QPalette::Window);
-}
-
 const QColor White(255, 255, 255);
 const QColor Black(0, 0, 0);
 const QColor Red(255, 0, 0);

@@ -57,15 +57,6 @@ TRuns RunsAlong(TPXBargraph& b)
     return runs;
 }
 
-// The colour of the newest send indicator's bar.
-QColor IndicatorColor(QWidget& control)
-{
-    const QList<TAnim*> anims = control.findChildren<TAnim*>();
-    if (anims.isEmpty() || !anims.last()->Bar())
-        return {};
-    return anims.last()->Bar()->palette().color(QPalette::Window);
-}
-
 const QColor Green(0, 128, 0);
 const QColor Yellow(255, 255, 0);
 const QColor Red(255, 0, 0);

@@ -24,17 +24,6 @@ namespace {
 
 using B = TButtonModel;
 
-// The colour of the newest send indicator's bar, as painted on the control;
-// invalid when none runs.
-QColor IndicatorColor(QWidget& control)
-{
-    const QList<TAnim*> anims = control.findChildren<TAnim*>();
-    if (anims.isEmpty() || !anims.last()->Bar())
-        return {};
-    const QWidget* bar = anims.last()->Bar();
-    return control.grab().toImage().pixelColor(bar->geometry().center());
-}
-
 const QColor Green(0, 128, 0);
 const QColor Yellow(255, 255, 0);
 const QColor Red(255, 0, 0);

@@ -25,18 +25,6 @@ namespace {
 
 using S = TSwitchModel;
 
-// The colour of the newest send indicator's bar, as painted on the control;
-// invalid when no indicator runs.
-QColor IndicatorColor(QWidget& control)
-{
-    const QList<TAnim*> anims = control.findChildren<TAnim*>();
-    if (anims.isEmpty() || !anims.last()->Bar())
-        return {};
-    const QWidget* bar = anims.last()->Bar();
-    const QPoint inside = bar->geometry().center();
-    return control.grab().toImage().pixelColor(inside);
-}
-
 const QColor Green(0, 128, 0);
 const QColor Yellow(255, 255, 0);
 const QColor Red(255, 0, 0);
