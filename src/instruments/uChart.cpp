@@ -29,12 +29,6 @@ constexpr double WheelZoomFactor = 0.75;
 // Labels closer than this to the one before are hidden.
 constexpr int LabelGap = 4;
 
-QColor FontColor(const TFontSpec& font)
-{
-    // The platform's "default" colour is painted black, whatever the theme.
-    return font.Color == DefaultFontColor ? QColor(Qt::black) : ToQColor(font.Color);
-}
-
 QCPScatterStyle Marker(TColor color)
 {
     return QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(Qt::NoPen), QBrush(ToQColor(color)), 2);
@@ -317,9 +311,9 @@ void TChart::ApplyLook(QCPAxis* axis, const TAxisLook& look)
 {
     axis->setLabel(look.TitleVisible ? QString::fromStdString(look.Title) : QString());
     axis->setTickLabelFont(FontFromStored(look.LabelFont).Font);
-    axis->setTickLabelColor(FontColor(look.LabelFont));
+    axis->setTickLabelColor(PXFontColor(look.LabelFont));
     axis->setLabelFont(FontFromStored(look.TitleFont).Font);
-    axis->setLabelColor(FontColor(look.TitleFont));
+    axis->setLabelColor(PXFontColor(look.TitleFont));
     const QPen pen(ToQColor(look.Color));
     axis->setBasePen(pen);
     axis->setTickPen(pen);

@@ -15,6 +15,11 @@ QColor PXColor(TColor color)
     return ToQColor(color);
 }
 
+QColor PXFontColor(const TFontSpec& font)
+{
+    return font.Color == DefaultFontColor ? QColor(Qt::black) : ToQColor(font.Color);
+}
+
 TPXEditHooks& PXEditHooks()
 {
     static TPXEditHooks hooks;

@@ -27,6 +27,9 @@ class TPXElement;
 
 // Values with the top byte set name a system colour and come from the palette.
 QColor PXColor(TColor color);
+// The colour a stored font is painted in: the platform's "default" colour is
+// black, whatever the theme.
+QColor PXFontColor(const TFontSpec& font);
 
 // ---------------------------------------------------------------------------
 // Edit mode's side of an instrument

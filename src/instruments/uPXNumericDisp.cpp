@@ -25,8 +25,7 @@ constexpr char ListingKind[] = "PXNumericDisp";
 void ApplyPXFont(QWidget& control, const TFontSpec& font)
 {
     control.setFont(FontFromStored(font).Font);
-    // The platform's "default" colour is painted black, whatever the theme.
-    const QColor color = font.Color == DefaultFontColor ? QColor(Qt::black) : ToQColor(font.Color);
+    const QColor color = PXFontColor(font);
     QPalette palette = control.palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);

@@ -88,10 +88,9 @@ void TPXSwitch::LookChanged()
 {
     if (!FElements.back())
         return;
-    const TFontSpec spec = FModel.Font();
-    const QFont font = FontFromStored(spec).Font;
-    // The platform's "default" colour is painted black, whatever the theme.
-    const QColor color = spec.Color == DefaultFontColor ? QColor(Qt::black) : ToQColor(spec.Color);
+    const TFontSpec stored = FModel.Font();
+    const QFont font = FontFromStored(stored).Font;
+    const QColor color = PXFontColor(stored);
     for (TSwitch* element : FElements) {
         element->setFont(font);
         element->SetTextColor(color);
