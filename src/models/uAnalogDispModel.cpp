@@ -79,11 +79,8 @@ std::string TAnalogDispModel::OutFrame(double value) const
 
 TAnalogDispModel::TSendResult TAnalogDispModel::SendValue(double value)
 {
-    // The value is taken whatever becomes of its frame: the handle and the
-    // read-out show it.
-    FOutput.Value.store(value, std::memory_order_relaxed);
-    FOutput.IsNumber.store(true, std::memory_order_relaxed);
-    return SendNumber(FOutput, value);
+    // The handle and the read-out show the value taken.
+    return TakeAndSend(FOutput, value);
 }
 
 // ---------------------------------------------------------------------------

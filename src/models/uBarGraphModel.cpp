@@ -96,11 +96,8 @@ int32_t TBarGraphModel::LitSteps(double pos, int32_t count)
 
 TBarGraphModel::TSendResult TBarGraphModel::SendValue(double value)
 {
-    // The value is taken whatever becomes of its frame: in mode output the
-    // bar rests there.
-    FOutput.Value.store(value, std::memory_order_relaxed);
-    FOutput.IsNumber.store(true, std::memory_order_relaxed);
-    return SendNumber(FOutput, value);
+    // In mode output the bar rests at the value taken.
+    return TakeAndSend(FOutput, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -251,6 +251,13 @@ TPXModel::TSendResult TPXModel::SendOut(const TPXModel& out, char type,
     return table->SendFrame(out.OutChannel, frame) ? SendSent : SendNotSent;
 }
 
+TPXModel::TSendResult TPXModel::TakeAndSend(TPXModel& out, double value) const
+{
+    out.Value.store(value, std::memory_order_relaxed);
+    out.IsNumber.store(true, std::memory_order_relaxed);
+    return SendNumber(out, value);
+}
+
 TPXModel::TSendResult TPXModel::SendNumber(const TPXModel& out, double value) const
 {
     std::string text;

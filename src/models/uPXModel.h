@@ -239,6 +239,9 @@ protected:
     // A number as the protocol writes it; endless and not-a-number values
     // have no frame and are rejected.
     TSendResult SendNumber(const TPXModel& out, double value) const;
+    // Takes `value` as the output child's own, whatever becomes of its frame
+    // (a slider handle or a bar shows where it was let go), and sends it.
+    TSendResult TakeAndSend(TPXModel& out, double value) const;
 
     // The colour ShowFormulaState paints the frame in; a kind with two
     // formulas weighs both.

@@ -9,10 +9,13 @@
 #include "ports/uPorts.h"
 #include "protocol/uTerminal.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -70,6 +73,34 @@ protected:
     std::unique_ptr<TProjectModel> Project;
     TRecordingPort* Port = nullptr;
 };
+
+// A numeric setting of kind K by its file key: how to set it and how to
+// read it.
+template <class K> struct TNumericSettingOf
+{
+    std::function<void(K&, double)> Set;
+    std::function<double(const K&)> Get;
+};
+
+// The keys of every block of the set `name` in a written project, one list
+// per block, in file order.
+inline QList<QStringList> KeyBlocks(const QByteArray& file, const QString& name)
+{
+    QList<QStringList> blocks;
+    bool inside = false;
+    for (const QString& line : QString::fromUtf8(file).split('\n', Qt::SkipEmptyParts)) {
+        // Set headers are single words; entries are "key value".
+        if (!line.contains(' ')) {
+            inside = line == name;
+            if (inside)
+                blocks.append(QStringList());
+            continue;
+        }
+        if (inside)
+            blocks.last() << line.section(' ', 0, 0);
+    }
+    return blocks;
+}
 
 // Keeps what a model tells its view.
 class TAspectLog : public TPXView

@@ -33,12 +33,7 @@ using A = TAnalogDispModel;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
-// A numeric setting by its file key: how to set it and how to read it.
-struct TNumericSetting
-{
-    std::function<void(A&, double)> Set;
-    std::function<double(const A&)> Get;
-};
+using TNumericSetting = TNumericSettingOf<A>;
 
 const std::map<QString, TNumericSetting>& NumericSettings()
 {

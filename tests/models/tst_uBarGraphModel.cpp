@@ -31,12 +31,7 @@ using B = TBarGraphModel;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
-// A numeric setting by its file key: how to set it and how to read it.
-struct TNumericSetting
-{
-    std::function<void(B&, double)> Set;
-    std::function<double(const B&)> Get;
-};
+using TNumericSetting = TNumericSettingOf<B>;
 
 const std::map<QString, TNumericSetting>& NumericSettings()
 {

@@ -25,26 +25,6 @@ namespace {
 
 using B = TButtonModel;
 
-// The keys of every block of the set `name` in a written project, one list
-// per block, in file order.
-QList<QStringList> KeyBlocks(const QByteArray& file, const QString& name)
-{
-    QList<QStringList> blocks;
-    bool inside = false;
-    for (const QString& line : QString::fromUtf8(file).split('\n', Qt::SkipEmptyParts)) {
-        // Set headers are single words; entries are "key value".
-        if (!line.contains(' ')) {
-            inside = line == name;
-            if (inside)
-                blocks.append(QStringList());
-            continue;
-        }
-        if (inside)
-            blocks.last() << line.section(' ', 0, 0);
-    }
-    return blocks;
-}
-
 // What an action gave: the indicator's kind, or "-" when nothing was sent.
 QString Outcome(std::optional<TPXModel::TSendResult> result)
 {

@@ -29,26 +29,6 @@ namespace {
 
 using L = TLedModel;
 
-// The keys of every block of the set `name` in a written project, one list
-// per block, in file order.
-QList<QStringList> KeyBlocks(const QByteArray& file, const QString& name)
-{
-    QList<QStringList> blocks;
-    bool inside = false;
-    for (const QString& line : QString::fromUtf8(file).split('\n', Qt::SkipEmptyParts)) {
-        // Set headers are single words; entries are "key value".
-        if (!line.contains(' ')) {
-            inside = line == name;
-            if (inside)
-                blocks.append(QStringList());
-            continue;
-        }
-        if (inside)
-            blocks.last() << line.section(' ', 0, 0);
-    }
-    return blocks;
-}
-
 // The keys an LED with `qty` light colours writes.
 QStringList LedKeys(int qty)
 {
