@@ -4,6 +4,7 @@
 #include "uPXBargraph.h"
 #include "uPXButton.h"
 #include "uPXControls.h"
+#include "uPXInOut.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
 #include "uPXSwitch.h"
@@ -12,11 +13,15 @@
 #include "uPXled.h"
 
 #include "models/uProjectModel.h"
+#include "uikit/uLangStrings.h"
 
 void RegisterPXWidgetKinds()
 {
     // Called at start-up rather than from static initialisers, which the
     // linker would drop from the static library.
+    // Texts the models store (a new in/out channel's name) come in the
+    // language the user interface shows.
+    SetPXTextLookup(&PXText);
     TPXAnalogDisp::Register();
     TPXNumericDisp::Register();
     TPXTimeChart::Register();
@@ -25,6 +30,7 @@ void RegisterPXWidgetKinds()
     TPXBargraph::Register();
     TPXButton::Register();
     TPXled::Register();
+    TPXInOut::Register();
     TPXNumericOut::Register();
 }
 

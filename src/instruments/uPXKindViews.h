@@ -11,7 +11,8 @@
 #include <vector>
 
 // Registers the widget and listing of every built kind (again: a
-// registration replaces the one of the same kind).
+// registration replaces the one of the same kind), and lets the models take
+// their language-dependent texts from the user interface's catalogue.
 void RegisterPXWidgetKinds();
 // The class tags of kinds that have a model but no widget registered.
 std::vector<std::string> PXKindsWithoutWidget();

@@ -40,6 +40,25 @@ int32_t PXIndexOf(double value, int32_t count)
     return count;
 }
 
+namespace {
+TPXTextLookup& TextLookup()
+{
+    static TPXTextLookup lookup;
+    return lookup;
+}
+} // namespace
+
+void SetPXTextLookup(TPXTextLookup lookup)
+{
+    TextLookup() = std::move(lookup);
+}
+
+QString PXModelText(const char* id, const char* german, const char* english)
+{
+    const TPXTextLookup& lookup = TextLookup();
+    return lookup ? lookup(id, german, english) : QString::fromUtf8(german);
+}
+
 // ---------------------------------------------------------------------------
 
 TPXModel::TPXModel() = default;

@@ -92,6 +92,15 @@ QString PXJoinCaption(const QString& name, bool showName, const QString& source,
 // k, and not-a-number (which fails every comparison) gives count.
 int32_t PXIndexOf(double value, int32_t count);
 
+// A text a model stores that depends on the user-interface language (a
+// kind's default name). Models do not read the catalogues: the user
+// interface installs its lookup, and without one (plexato-cli, tests) the
+// German text stands, as the files have it.
+using TPXTextLookup =
+    std::function<QString(const char* id, const char* german, const char* english)>;
+void SetPXTextLookup(TPXTextLookup lookup);
+QString PXModelText(const char* id, const char* german, const char* english);
+
 // What changed in a model, for its view.
 enum class TPXAspect
 {

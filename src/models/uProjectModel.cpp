@@ -3,6 +3,7 @@
 #include "models/uAnalogDispModel.h"
 #include "models/uBarGraphModel.h"
 #include "models/uButtonModel.h"
+#include "models/uInOutModel.h"
 #include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
@@ -50,7 +51,7 @@ const std::vector<TPXKind>& PXKinds()
         Planned("PXFileRec", tcFileRec, "PXFILEREC"),
         Planned("PXPicture", tcPicture, "PXPICTURE"),
         Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),
-        Planned("PXInOut", tcNone, "PXINOUT"),
+        Kind<TInOutModel>("PXInOut", tcNone, "PXINOUT"),
         Kind<TBarGraphModel>("PXBarGraph", tcBarGraph, "PXBarGraph"),
         Kind<TNumericOutModel>("PXNumericOut", tcNumericOut, "PXNUMERICOUT"),
     };

@@ -215,6 +215,8 @@ inline bool DriveRow(TEEEintrag* entry, const QString& control, const QString& t
             return type(r->Edit);
         if (auto* r = qobject_cast<TEEEFarbe*>(entry))
             return type(r->Edit);
+        if (auto* r = qobject_cast<TEEEEingang*>(entry))
+            return type(r->Edit);
     } else if (control == "edit1" || control == "edit2") {
         if (auto* r = qobject_cast<TEEEPaarFeld*>(entry))
             return type(first ? r->Edit1 : r->Edit2);

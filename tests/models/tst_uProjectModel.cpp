@@ -180,6 +180,9 @@ void TestProjectModel::blockInBlockOut_data()
         "ledColor1 $0000FF00\nledColor2 $000000FF\nledColor3 $00FF0000\n"
         "font name=\"DejaVu Sans\" size=8 color=$00000080 style=bold\n"
         "frameColor $00808080\nframewidth 2\n");
+    QTest::newRow("PXINOUT") << QByteArray(
+        "PXINOUT\ndenom \"Weiter\"\ninSource \"#3*2\"\noutSource \"#12\"\nshowDenom false\n"
+        "position x=30 y=40\nsize x=150 y=40\nhideInRun false\n");
     // Free text mode writes its text and no number.
     QTest::newRow("PXBUTTON") << QByteArray(
         "PXBUTTON\ndenom \"Los\"\nsource \"#20\"\nshowDenom true\nshowSource true\n"
@@ -344,7 +347,7 @@ void TestProjectModel::boundsAboveLimitIgnored()
 void TestProjectModel::receiveThreadMeetsEdits_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed"})
+    for (const char* kind : {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed", "PXInOut"})
         QTest::newRow(kind) << QString(kind);
 }
 
