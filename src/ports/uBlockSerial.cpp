@@ -91,6 +91,7 @@ bool NaturalLess(const std::string& a, const std::string& b)
 TBlockSerial::TBlockSerial() : Buffer(ReadChunk)
 {
     WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ReaderWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 TBlockSerial::~TBlockSerial()
@@ -98,6 +99,8 @@ TBlockSerial::~TBlockSerial()
     Close();
     if (WakeFd >= 0)
         ::close(WakeFd);
+    if (ReaderWakeFd >= 0)
+        ::close(ReaderWakeFd);
 }
 
 std::string TBlockSerial::DeviceName(std::string_view portName)
@@ -144,6 +147,11 @@ bool TBlockSerial::Open(std::string_view portName)
     }
     Fd = fd;
     BufferPos = BufferLen = 0;
+    // A wake-up meant for the previous connection's reader.
+    if (ReaderWakeFd >= 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t r = ::read(ReaderWakeFd, &count, sizeof count);
+    }
     HungUp.store(false, std::memory_order_release);
     Opened.store(true, std::memory_order_release);
     SetError(ErrOk);
@@ -216,8 +224,10 @@ bool TBlockSerial::Refill(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (int wait = timeoutMs;; wait = RemainingMs(deadline)) {
-        pollfd fds[2] = {{Fd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
-        const int ready = ::poll(fds, WakeFd >= 0 ? 2 : 1, wait);
+        // Both eventfds exist unless the system ran out of descriptors; a
+        // missing one polls as nothing (a negative fd is skipped).
+        pollfd fds[3] = {{Fd, POLLIN, 0}, {WakeFd, POLLIN, 0}, {ReaderWakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 3, wait);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -227,6 +237,13 @@ bool TBlockSerial::Refill(int timeoutMs)
             return Fail(ErrTimeout);
         if (fds[1].revents != 0 || !IsOpen())
             return Fail(ErrNotOpen);
+        if (fds[2].revents != 0) {
+            // Emptied here, so the wake-up ends this one wait and the next
+            // read waits again instead of spinning.
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t r = ::read(ReaderWakeFd, &count, sizeof count);
+            return Fail(ErrWoken);
+        }
         if (fds[0].revents & POLLNVAL)
             return Fail(EBADF);
         const ssize_t n = ::read(Fd, Buffer.data(), Buffer.size());
@@ -311,6 +328,14 @@ bool TBlockSerial::Write(std::string_view data, int timeoutMs)
     }
     SetError(ErrOk);
     return true;
+}
+
+void TBlockSerial::WakeReader()
+{
+    if (ReaderWakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(ReaderWakeFd, &one, sizeof one);
+    }
 }
 
 void TBlockSerial::Close()

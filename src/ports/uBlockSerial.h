@@ -5,10 +5,10 @@
 // thread reads byte by byte, so reads are served from an internal buffer that
 // one system call refills with everything the driver holds.
 //
-// Threads: one thread reads (RecvByte) while another may write or Close; a
-// Close wakes a waiting read at once and waits until the reader has left the
-// device, so the descriptor is never closed under a running read. LastError
-// may be polled from any thread.
+// Threads: one thread reads (RecvByte) while another may write, wake the
+// reader or Close; a Close wakes a waiting read at once and waits until the
+// reader has left the device, so the descriptor is never closed under a
+// running read. LastError may be polled from any thread.
 
 #include <atomic>
 #include <cstddef>
@@ -29,6 +29,8 @@ public:
     static constexpr int ErrIO = 5;
     static constexpr int ErrTimeout = 9997;
     static constexpr int ErrNotOpen = 9999;
+    // The read was ended early by WakeReader; nothing is wrong with the line.
+    static constexpr int ErrWoken = 9996;
 
     // Stop bit codes of Config.
     static constexpr int OneStopBit = 0;
@@ -54,6 +56,11 @@ public:
     // Writes all of data, waiting for room in the driver when the line is
     // slower than the writer; gives up after timeoutMs without progress.
     bool Write(std::string_view data, int timeoutMs = 1000);
+    // Any thread: a RecvByte that waits for the line returns false at once
+    // with ErrWoken; when none waits, the next one that would wait does.
+    // Each call ends one wait (repeated calls before it count once). Bytes
+    // already buffered are returned first.
+    void WakeReader();
     void Close();
 
     bool IsOpen() const { return Opened.load(std::memory_order_acquire); }
@@ -77,7 +84,8 @@ private:
     // Guards Fd: readers and writers share it, Close takes it alone.
     mutable std::shared_mutex FdLock;
     int Fd = -1;
-    int WakeFd = -1; // eventfd that Close signals to end a waiting read or write
+    int WakeFd = -1;       // eventfd that Close signals to end a waiting read or write
+    int ReaderWakeFd = -1; // eventfd that WakeReader signals; the reader empties it
     std::atomic<bool> Opened{false};
     std::atomic<bool> HungUp{false};
     std::atomic<int> Error{ErrNotOpen};

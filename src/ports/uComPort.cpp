@@ -114,7 +114,9 @@ bool TComThread::ReadChar(char& c)
             c = static_cast<char>(byte);
             return true;
         }
-        if (error == TBlockSerial::ErrTimeout)
+        // A read that a sender woke is no failure: the frame in progress goes
+        // on after the send.
+        if (error == TBlockSerial::ErrTimeout || error == TBlockSerial::ErrWoken)
             continue;
         // A dead device fails every read at once; without this pause the
         // thread would spin a core until the connection loop notices.
@@ -147,7 +149,7 @@ void TComThread::Send(std::string_view frame)
         return;
     // One write of the whole frame puts the same bytes on the line as one
     // write per byte, without a system call for each.
-    Handshake.Send([&] { Serial.Write(frame); });
+    Handshake.Send([&] { Serial.WakeReader(); }, [&] { Serial.Write(frame); });
 }
 
 // --- TComPort ---

@@ -69,6 +69,13 @@ struct TPortBoxHooks
 // Keeps device reads and sends apart, and sends apart from each other. A
 // waiting sender is served before the next read starts: the reader gives
 // way instead of racing the sender for the device.
+//
+// A read waits on the device with a time-out while it holds it. A sender
+// does not wait that out: it wakes the read (the device's WakeReader), which
+// then returns at once without a byte and lets go of the device. This
+// matters because a sender may be another port's receive thread forwarding a
+// value under the channel table lock, which stops every port's decoding for
+// as long as the send takes.
 class TPortHandshake
 {
 public:
@@ -85,11 +92,14 @@ public:
         return true;
     }
     // Any thread: runs `write` once no other send runs and no read holds the
-    // device (at most one read time-out).
-    template <class F> void Send(F&& write)
+    // device. `wakeReader` ends a read that waits on the device, or makes the
+    // next one return at once; it is called after Sending is set, so a read
+    // that starts later sees the flag or the wake-up.
+    template <class W, class F> void Send(W&& wakeReader, F&& write)
     {
         std::lock_guard oneSender(SendLock);
         Sending.store(true, std::memory_order_release);
+        wakeReader();
         {
             std::lock_guard device(IoLock);
             write();

@@ -130,6 +130,7 @@ int Resolve(std::string_view ipText, std::string_view portText, int family, bool
 TUDPBlockSocket::TUDPBlockSocket() : Buffer(MaxDatagram + 1)
 {
     WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ReaderWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 TUDPBlockSocket::~TUDPBlockSocket()
@@ -137,6 +138,8 @@ TUDPBlockSocket::~TUDPBlockSocket()
     Close();
     if (WakeFd >= 0)
         ::close(WakeFd);
+    if (ReaderWakeFd >= 0)
+        ::close(ReaderWakeFd);
 }
 
 bool TUDPBlockSocket::Fail(int code)
@@ -164,6 +167,11 @@ bool TUDPBlockSocket::Bind(std::string_view ip, std::string_view port)
         return Fail(e);
     }
     Fd = fd;
+    // A wake-up meant for the previous connection's receiver.
+    if (ReaderWakeFd >= 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t r = ::read(ReaderWakeFd, &count, sizeof count);
+    }
     Family.store(addr.ss_family, std::memory_order_release);
     Opened.store(true, std::memory_order_release);
     SetError(ErrOk);
@@ -205,13 +213,21 @@ bool TUDPBlockSocket::RecvPacket(std::string& datagram, int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int wait = timeoutMs;
     for (;;) {
-        pollfd fds[2] = {{Fd, POLLIN, 0}, {WakeFd, POLLIN, 0}};
-        const int ready = ::poll(fds, WakeFd >= 0 ? 2 : 1, wait);
+        // A missing eventfd (out of descriptors) polls as nothing.
+        pollfd fds[3] = {{Fd, POLLIN, 0}, {WakeFd, POLLIN, 0}, {ReaderWakeFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 3, wait);
         if (ready < 0 && errno != EINTR)
             return Fail(errno);
         if (ready > 0) {
             if (fds[1].revents != 0 || !IsOpen())
                 return Fail(ErrNotOpen);
+            if (fds[2].revents != 0) {
+                // Emptied here, so the wake-up ends this one wait and the
+                // next receive waits again instead of spinning.
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t r = ::read(ReaderWakeFd, &count, sizeof count);
+                return Fail(ErrWoken);
+            }
             const ssize_t n = ::recv(Fd, Buffer.data(), Buffer.size(), MSG_DONTWAIT);
             if (n >= 0) {
                 datagram.assign(Buffer.data(), static_cast<size_t>(n));
@@ -255,6 +271,14 @@ bool TUDPBlockSocket::SendString(std::string_view data)
     }
     SetError(ErrOk);
     return true;
+}
+
+void TUDPBlockSocket::WakeReader()
+{
+    if (ReaderWakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(ReaderWakeFd, &one, sizeof one);
+    }
 }
 
 void TUDPBlockSocket::Close()

@@ -6,9 +6,9 @@
 // The destination is only remembered, not connected: datagrams from any
 // sender still arrive, as a device may answer from another port.
 //
-// Threads: one thread receives while another may send or Close; a Close wakes
-// a waiting receive at once and waits until it has left the socket. LastError
-// may be polled from any thread.
+// Threads: one thread receives while another may send, wake the receiver or
+// Close; a Close wakes a waiting receive at once and waits until it has left
+// the socket. LastError may be polled from any thread.
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +29,8 @@ public:
     static constexpr int ErrTimeout = 9997;
     static constexpr int ErrHostNotFound = 9998;
     static constexpr int ErrNotOpen = 9999;
+    // The receive was ended early by WakeReader; nothing is wrong.
+    static constexpr int ErrWoken = 9996;
     static constexpr int MaxDatagram = 65535;
 
     TUDPBlockSocket();
@@ -48,6 +50,10 @@ public:
     bool RecvPacket(std::string& datagram, int timeoutMs = 10);
     // The whole of data as one datagram to the destination.
     bool SendString(std::string_view data);
+    // Any thread: a RecvPacket that waits returns false at once with
+    // ErrWoken; when none waits, the next one does. Each call ends one wait
+    // (repeated calls before it count once).
+    void WakeReader();
     void Close();
 
     bool IsOpen() const { return Opened.load(std::memory_order_acquire); }
@@ -62,7 +68,8 @@ private:
     mutable std::shared_mutex FdLock; // Close takes it alone
     int Fd = -1;
     std::atomic<int> Family{0};
-    int WakeFd = -1; // eventfd that Close signals to end a waiting receive
+    int WakeFd = -1;       // eventfd that Close signals to end a waiting receive
+    int ReaderWakeFd = -1; // eventfd that WakeReader signals; the receiver empties it
     std::atomic<bool> Opened{false};
     std::atomic<int> Error{ErrNotOpen};
 

@@ -46,10 +46,18 @@ void TUDPThread::Execute()
     std::string datagram;
     while (!StopRequested()) {
         bool ok = false;
-        if (!Handshake.Read([&] { ok = Socket.RecvPacket(datagram, 10); }))
+        int error = TUDPBlockSocket::ErrOk;
+        if (!Handshake.Read([&] {
+                ok = Socket.RecvPacket(datagram, 10);
+                // Taken while the socket is held: a send sets it afterwards.
+                error = Socket.LastError();
+            }))
             continue;
         if (!ok) {
-            Pause(10);
+            // A receive that a sender woke goes straight back to the socket
+            // once the send is done; only time-outs and errors pause.
+            if (error != TUDPBlockSocket::ErrWoken)
+                Pause(10);
             continue;
         }
         if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed))
@@ -63,11 +71,12 @@ void TUDPThread::Send(std::string_view frame)
 {
     if (StopRequested())
         return;
-    Handshake.Send([&] {
-        // A failed destination is ignored: the socket keeps the last good one.
-        Socket.SetDestination(RemoteAddress, RemotePort);
-        Socket.SendString(frame);
-    });
+    Handshake.Send([&] { Socket.WakeReader(); },
+                   [&] {
+                       // A failed destination is ignored: the socket keeps the last good one.
+                       Socket.SetDestination(RemoteAddress, RemotePort);
+                       Socket.SendString(frame);
+                   });
 }
 
 // --- TUDPPort ---

@@ -67,6 +67,7 @@ TTerminal::~TTerminal()
     // The user interface may be gone already, so no hook is called here.
     if (IsConnected()) {
         LoopTimer.stop();
+        CloseSends();
         Ports->DisconnectAll();
         Connected = false;
     }
@@ -161,14 +162,26 @@ bool TTerminal::SendFrame(int channel, std::string_view frame)
     if (!IsConnected())
         return false;
     std::lock_guard guard(TableLock);
+    if (!SendsOpen.load(std::memory_order_relaxed))
+        return false;
     return Ports->SendToAll(channel, frame);
 }
 
 bool TTerminal::SendFrameNoLock(int channel, std::string_view frame)
 {
-    if (!IsConnected())
+    // The caller holds the table lock, so the gate cannot close between this
+    // check and the end of the send.
+    if (!IsConnected() || !SendsOpen.load(std::memory_order_relaxed))
         return false;
     return Ports->SendToAll(channel, frame);
+}
+
+void TTerminal::CloseSends()
+{
+    // Taking the lock waits for a decode that is forwarding right now; after
+    // it, every sender finds the gate closed.
+    std::lock_guard guard(TableLock);
+    SendsOpen.store(false, std::memory_order_relaxed);
 }
 
 void TTerminal::Connect()
@@ -196,6 +209,8 @@ void TTerminal::Connect()
         return;
     }
     Connected = true;
+    // Open before the receive threads start, so the first frame may forward.
+    SendsOpen = true;
     Ports->HideStatusMarks();
     if (Hooks.UpdateTerminalMarks)
         Hooks.UpdateTerminalMarks(true);
@@ -217,8 +232,13 @@ void TTerminal::Disconnect()
     if (!IsConnected())
         return;
     LoopTimer.stop();
+    // The ports close one by one while the other ports' receive threads run
+    // on and may forward a value (an in/out instrument). Sends stop first, so
+    // none reaches a port that is closing.
+    CloseSends();
     // The ports stop their receive threads here; only then does the state
-    // flip, so a receive thread never sees a half-closed system.
+    // flip, so a receive thread never sees a half-closed system: it still
+    // counts as connected, it only finds its forwards refused.
     Ports->DisconnectAll();
     Connected = false;
     StopInstruments();

@@ -251,8 +251,10 @@ public:
     bool DecodeFrame(std::string_view frame, const TFrameSource* source, bool isActive);
 
     // Sends to every port whose output filter admits the channel; false when
-    // disconnected or no port took it. SendFrameNoLock is for senders that
-    // already hold the table lock (a receiver forwarding from Calculate).
+    // disconnected, while the ports are being closed, or when no port took
+    // it. SendFrameNoLock is for senders that already hold the table lock (a
+    // receiver forwarding from Calculate); called without it, a disconnect
+    // could close a port under the send.
     bool SendFrame(int channel, std::string_view frame);
     bool SendFrameNoLock(int channel, std::string_view frame);
 
@@ -289,6 +291,8 @@ private:
     static size_t Index(int channel) { return static_cast<size_t>(channel); }
     void Adopt(TReceiver* receiver);
     void StopInstruments();
+    // Shuts the send gate; user-interface thread.
+    void CloseSends();
     void ShowDisconnected();
     bool Notify(TKanal& kanal, int channel, bool text);
 
@@ -301,6 +305,10 @@ private:
     // Never null: without an installed link, a link to no port at all.
     std::unique_ptr<TPortLink> Ports;
     std::atomic<bool> Connected{false};
+    // Sends reach the ports only while this is open. Disconnect closes it
+    // under the table lock before the first port closes; every send checks
+    // it under the same lock, so none is inside the ports once they close.
+    std::atomic<bool> SendsOpen{false};
     bool Alive = false;
     QTimer RefreshTimer;
     QTimer LoopTimer;

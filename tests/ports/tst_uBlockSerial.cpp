@@ -96,6 +96,7 @@ private slots:
     void hangup();
     void largeWriteComplete();
     void closeEndsWaitingRead();
+    void wakeEndsOneWait();
     void deviceList();
 };
 
@@ -355,6 +356,57 @@ void TestBlockSerial::closeEndsWaitingRead()
     uint8_t b = 0;
     QVERIFY(line.Serial.RecvByte(b, 2000));
     QCOMPARE(char(b), 'x');
+}
+
+void TestBlockSerial::wakeEndsOneWait()
+{
+    // Each waiting read below has a time-out far beyond the test's pace: only
+    // a wake-up ends it with ErrWoken instead of ErrTimeout.
+    TLine line;
+    QVERIFY(line.Ready);
+    uint8_t b = 0;
+    line.Serial.WakeReader();
+    line.Serial.WakeReader(); // before the read: still one wake-up
+    QVERIFY(!line.Serial.RecvByte(b, 5000));
+    QCOMPARE(line.Serial.LastError(), TBlockSerial::ErrWoken);
+    // Used up: the next read waits again rather than spinning.
+    QVERIFY(!line.Serial.RecvByte(b, 10));
+    QCOMPARE(line.Serial.LastError(), TBlockSerial::ErrTimeout);
+
+    // A read already waiting is ended from another thread.
+    std::atomic<int> endError{-1};
+    std::thread reader([&] {
+        uint8_t c = 0;
+        line.Serial.RecvByte(c, 5000);
+        endError = line.Serial.LastError();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    line.Serial.WakeReader();
+    reader.join();
+    QCOMPARE(endError.load(), TBlockSerial::ErrWoken);
+
+    // A wake-up with bytes pending loses none of them.
+    QVERIFY(line.Pty.Send("ab"));
+    QVERIFY(line.Pty.WaitPending(2));
+    line.Serial.WakeReader();
+    QByteArray got;
+    int woken = 0;
+    for (int i = 0; i < 4 && got.size() < 2; ++i) {
+        if (line.Serial.RecvByte(b, 2000))
+            got += char(b);
+        else if (line.Serial.LastError() == TBlockSerial::ErrWoken)
+            ++woken;
+    }
+    QCOMPARE(got, QByteArray("ab"));
+    QVERIFY(woken <= 1);
+
+    // A wake-up left from the last connection does not end the first read of
+    // the next one.
+    line.Serial.WakeReader();
+    line.Serial.Close();
+    QVERIFY(line.Serial.Open(line.Pty.Name));
+    QVERIFY(!line.Serial.RecvByte(b, 10));
+    QCOMPARE(line.Serial.LastError(), TBlockSerial::ErrTimeout);
 }
 
 void TestBlockSerial::deviceList()

@@ -40,6 +40,7 @@ private slots:
     void portInUse();
     void sendNeedsSocketAndDestination();
     void closeEndsWaitingReceive();
+    void wakeEndsOneWait();
 };
 
 void TestUDPBlockSocket::idleReceiveTimesOut()
@@ -215,6 +216,55 @@ void TestUDPBlockSocket::closeEndsWaitingReceive()
     QCOMPARE(endError.load(), TUDPBlockSocket::ErrNotOpen);
     // The port is free again.
     QVERIFY(a.Socket.Bind("127.0.0.1", a.Port));
+}
+
+void TestUDPBlockSocket::wakeEndsOneWait()
+{
+    // Each waiting receive below has a time-out far beyond the test's pace:
+    // only a wake-up ends it with ErrWoken instead of ErrTimeout.
+    TPeer a, b;
+    QVERIFY(b.Aim(a));
+    std::string d;
+    a.Socket.WakeReader();
+    a.Socket.WakeReader(); // before the receive: still one wake-up
+    QVERIFY(!a.Socket.RecvPacket(d, 5000));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrWoken);
+    // Used up: the next receive waits again rather than spinning.
+    QVERIFY(!a.Socket.RecvPacket(d, 10));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+
+    // A receive already waiting is ended from another thread.
+    std::atomic<int> endError{-1};
+    std::thread receiver([&] {
+        std::string e;
+        a.Socket.RecvPacket(e, 5000);
+        endError = a.Socket.LastError();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    a.Socket.WakeReader();
+    receiver.join();
+    QCOMPARE(endError.load(), TUDPBlockSocket::ErrWoken);
+
+    // A wake-up with a datagram pending loses nothing.
+    QVERIFY(b.Socket.SendString("#5F1;"));
+    a.Socket.WakeReader();
+    int woken = 0;
+    bool got = false;
+    for (int i = 0; i < 3 && !got; ++i) {
+        got = a.Socket.RecvPacket(d, 2000);
+        woken += !got && a.Socket.LastError() == TUDPBlockSocket::ErrWoken ? 1 : 0;
+    }
+    QVERIFY(got);
+    QCOMPARE(d, std::string("#5F1;"));
+    QVERIFY(woken <= 1);
+
+    // A wake-up left from the last binding does not end the first receive
+    // of the next one.
+    a.Socket.WakeReader();
+    a.Socket.Close();
+    QVERIFY(a.Socket.Bind("127.0.0.1", a.Port));
+    QVERIFY(!a.Socket.RecvPacket(d, 10));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
 }
 
 PLEXATO_TEST_CLASS(TestUDPBlockSocket)

@@ -85,10 +85,18 @@ public:
     void DisconnectAll() override
     {
         Note("disconnect all");
+        // The ports close one by one from here on; a send that still comes
+        // in would reach a port that is going away.
+        Closing = true;
+        // Closing a real port takes a while; the receive threads run on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         StopThreads();
+        Closing = false;
     }
     bool SendToAll(int channel, std::string_view frame) override
     {
+        if (Closing.load())
+            ++SentWhileClosing;
         std::lock_guard guard(SendLock);
         Sent.push_back(std::to_string(channel) + " " + std::string(frame));
         return Takes;
@@ -113,6 +121,7 @@ public:
     bool Takes = true; // what SendToAll answers
     bool Broken = false;
     std::vector<std::vector<std::string>> Scripts;
+    std::atomic<int> SentWhileClosing{0};
 
 private:
     void Note(const QString& step) { Log << step + (Table.IsConnected() ? " (up)" : ""); }
@@ -127,6 +136,7 @@ private:
     std::mutex SendLock;
     std::vector<std::string> Sent;
     std::atomic<bool> Stop{false};
+    std::atomic<bool> Closing{false};
     std::atomic<int> Done{0};
     std::vector<std::thread> Threads;
 };
@@ -221,6 +231,7 @@ private slots:
     void refreshTickTogglesAlive();
     void valuesSurviveReconnect();
     void receiveThreadsWhileSending();
+    void noSendIntoClosingPorts();
 };
 
 void TestTerminal::decode_data()
@@ -578,8 +589,9 @@ void TestTerminal::connectAndDisconnectOrder()
                                "status Connected", "alive on 000000"}));
     log.clear();
     table.Disconnect();
-    // The ports close while the table still counts as connected: a receive
-    // thread forwarding a value until it is joined still gets to send.
+    // The ports close while the table still counts as connected, so a
+    // receive thread never sees a half-closed system; sends are shut off
+    // before the first port closes (noSendIntoClosingPorts).
     QCOMPARE(log,
              (QStringList{"disconnect all (up)", "instruments stopped", "refresh", "mark C0C0C0",
                           "status Disconnected", "alive off FFFFFF", "terminal marks 0"}));
@@ -779,6 +791,49 @@ void TestTerminal::receiveThreadsWhileSending()
     for (int i = 0; i < Frames; ++i)
         QCOMPARE(forwarded[size_t(i)], "70 " + ComposeNumberFrame(70, i));
     QCOMPARE(int(std::count(sent.begin(), sent.end(), "10 #10F1;")), Frames);
+}
+
+void TestTerminal::noSendIntoClosingPorts()
+{
+    // Two receive threads forward every value from inside the notification
+    // while this thread disconnects in the middle of their scripts. Once the
+    // ports start closing, nothing may be sent any more; after the next
+    // connect, forwarding works again.
+    TTerminal table;
+    TCounter first(table), second(table);
+    table.AddReceiver(60, &first);
+    table.AddReceiver(61, &second);
+    std::atomic<int> forwarded{0}, refused{0};
+    const auto forward = [&](int channel) {
+        const bool sent =
+            table.SendFrameNoLock(70, ComposeNumberFrame(70, table.Kanal(channel).Value.load()));
+        ++(sent ? forwarded : refused);
+    };
+    first.OnCalculate = forward;
+    second.OnCalculate = forward;
+    QStringList log;
+    TScriptLink& link = Link(table, log);
+    link.Scripts.resize(2);
+    for (int i = 0; i < 200000; ++i) {
+        link.Scripts[0].push_back(ComposeNumberFrame(60, i));
+        link.Scripts[1].push_back(ComposeNumberFrame(61, i));
+    }
+    for (int round = 0; round < 3; ++round) {
+        forwarded = 0;
+        table.Connect();
+        const QDeadlineTimer deadline(10000);
+        while (forwarded.load() < 1000 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(forwarded.load() >= 1000, "the receivers did not forward while connected");
+        table.Disconnect();
+        QCOMPARE(link.SentWhileClosing.load(), 0);
+        QVERIFY(!table.SendFrameNoLock(70, "#70F1;"));
+    }
+    // Every forward that was answered "sent" reached the ports.
+    int sentToPorts = 0;
+    for (const std::string& f : link.SentCopy())
+        sentToPorts += f.rfind("70 ", 0) == 0 ? 1 : 0;
+    QCOMPARE(sentToPorts + refused.load(), first.Numbers + second.Numbers);
 }
 
 PLEXATO_TEST_CLASS(TestTerminal)
