@@ -6,6 +6,8 @@
 #include "uPXControls.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
+#include "uPXRemoteLabel.h"
+#include "uPXStringSend.h"
 #include "uPXSwitch.h"
 #include "uPXTimeChart.h"
 #include "uPXXYChart.h"
@@ -26,6 +28,8 @@ void RegisterPXWidgetKinds()
     TPXButton::Register();
     TPXled::Register();
     TPXNumericOut::Register();
+    TPXRemoteLabel::Register();
+    TPXStringSend::Register();
 }
 
 std::vector<std::string> PXKindsWithoutWidget()
