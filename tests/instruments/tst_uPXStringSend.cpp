@@ -159,6 +159,7 @@ void TestPXStringSend::buttonClickSends()
     TAnim* anim = s->findChild<TAnim*>();
     QVERIFY(anim);
     QCOMPARE(anim->Bar()->height(), TPXStringSend::IndicatorHeight);
+    PlexatoTest::SaveShot(s->grab().toImage(), "stringsend-sent.png");
 }
 
 void TestPXStringSend::outcomeShowsOnTheIndicator_data()
