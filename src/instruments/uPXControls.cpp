@@ -5,10 +5,16 @@
 #include "uikit/uColors.h"
 #include "uikit/uLangStrings.h"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 QColor PXColor(TColor color)
 {
@@ -282,4 +288,135 @@ void BuildPXListings(TPropertyEditor& editor)
         for (const TPXWidgetKind& widget : WidgetKinds())
             if (widget.ClassTag == kind.ClassTag && widget.BuildListing)
                 widget.BuildListing(editor);
+}
+
+// ---------------------------------------------------------------------------
+// The send button's picture
+
+namespace {
+
+// A scale boundary this close to a pixel edge lies on it, so that ratios
+// such as 100 / 3 do not leave slivers of weight behind.
+constexpr double EdgeSnap = 0.000001;
+
+double Snap(double x)
+{
+    const double r = std::round(x);
+    return std::fabs(x - r) < EdgeSnap ? r : x;
+}
+
+// One line of n pixels (four channels each, `stride` values apart) onto m
+// pixels.
+void ScaleLine(const double* src, int n, int stride, double* dst, int m, int dstStride)
+{
+    const double q = double(n) / double(m);
+    for (int j = 0; j < m; ++j) {
+        const double from = Snap(j * q);
+        const double to = std::min(Snap((j + 1) * q), double(n));
+        double sum[4] = {0, 0, 0, 0};
+        for (int i = int(std::floor(from)); i < n && i < to; ++i) {
+            const double weight = std::min(to, i + 1.0) - std::max(from, double(i));
+            if (weight <= 0)
+                continue;
+            const double* p = src + size_t(i) * size_t(stride);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += weight * p[c];
+        }
+        double* d = dst + size_t(j) * size_t(dstStride);
+        for (int c = 0; c < 4; ++c)
+            d[c] = sum[c] / q;
+    }
+}
+
+int ToChannel(double v)
+{
+    return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+} // namespace
+
+QImage AreaScale(const QImage& source, int width, int height)
+{
+    if (source.isNull() || width < 1 || height < 1)
+        return {};
+    const QImage src = source.convertToFormat(QImage::Format_ARGB32);
+    const int sw = src.width();
+    const int sh = src.height();
+    std::vector<double> in(size_t(sw) * size_t(sh) * 4);
+    for (int y = 0; y < sh; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < sw; ++x) {
+            double* p = &in[(size_t(y) * size_t(sw) + size_t(x)) * 4];
+            p[0] = qRed(line[x]);
+            p[1] = qGreen(line[x]);
+            p[2] = qBlue(line[x]);
+            p[3] = qAlpha(line[x]);
+        }
+    }
+    // Rows first: sh rows of sw pixels become sh rows of width pixels.
+    std::vector<double> rows(size_t(width) * size_t(sh) * 4);
+    for (int y = 0; y < sh; ++y)
+        ScaleLine(&in[size_t(y) * size_t(sw) * 4], sw, 4, &rows[size_t(y) * size_t(width) * 4],
+                  width, 4);
+    // Then columns: every column of sh pixels becomes height pixels.
+    std::vector<double> out(size_t(width) * size_t(height) * 4);
+    for (int x = 0; x < width; ++x)
+        ScaleLine(&rows[size_t(x) * 4], sh, width * 4, &out[size_t(x) * 4], height, width * 4);
+
+    QImage result(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double* p = &out[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            line[x] = qRgba(ToChannel(p[0]), ToChannel(p[1]), ToChannel(p[2]), ToChannel(p[3]));
+        }
+    }
+    return result;
+}
+
+QImage TSendGlyph::Image()
+{
+    const int n = ImageSize;
+    QImage image(n, n, QImage::Format_ARGB32);
+    image.fill(ToQColor(KeyColor));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A bold arrow pointing out of the instrument, towards the device.
+    QPainterPath arrow;
+    arrow.moveTo(12, 38);
+    arrow.lineTo(52, 38);
+    arrow.lineTo(52, 16);
+    arrow.lineTo(90, 50);
+    arrow.lineTo(52, 84);
+    arrow.lineTo(52, 62);
+    arrow.lineTo(12, 62);
+    arrow.closeSubpath();
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xA8), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(0x2D, 0x7D, 0xD2));
+    p.drawPath(arrow);
+    return image;
+}
+
+void TSendGlyph::Apply(QPushButton& button, int size)
+{
+    if (size < 1) {
+        FGlyph = QImage();
+        button.setIcon(QIcon());
+        return;
+    }
+    if (FGlyph.width() == size)
+        return; // scaled already; the picture never changes
+    if (FImage.isNull())
+        FImage = Image();
+    FGlyph = AreaScale(FImage, size, size);
+    // The key colour leaves the button face showing through.
+    const QRgb key = ToQColor(KeyColor).rgb() & 0x00FFFFFFu;
+    for (int y = 0; y < FGlyph.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(FGlyph.scanLine(y));
+        for (int x = 0; x < FGlyph.width(); ++x)
+            if ((line[x] & 0x00FFFFFFu) == key)
+                line[x] = 0;
+    }
+    button.setIcon(QIcon(QPixmap::fromImage(FGlyph)));
+    button.setIconSize(FGlyph.size());
 }

@@ -14,6 +14,7 @@
 #include "properties/uPropertyAccess.h"
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string_view>
 
+class QPushButton;
 class TEEListing;
 class TPropertyEditor;
 class TPXElement;
@@ -174,3 +176,35 @@ TPXElement* MakeInstrumentView(QWidget* sheet, TPXModel& model);
 // Builds or rebuilds every kind's listing in start-up order, in the current
 // language (a language change), on the panel `editor`.
 void BuildPXListings(TPropertyEditor& editor);
+
+// ---------------------------------------------------------------------------
+// The send button of the kinds that send what the user typed (numeric
+// output, string send): one picture, an arrow towards the device, scaled to
+// the button.
+
+class TSendGlyph
+{
+public:
+    static constexpr int ImageSize = 100;
+    // Pixels of this colour in the picture are transparent.
+    static constexpr TColor KeyColor = 0x00DDDDDD;
+
+    // The picture: the arrow on the key colour, ImageSize square.
+    static QImage Image();
+
+    // Gives `button` the picture scaled to `size` pixels square, the key
+    // colour transparent; no picture below one pixel. The scaled picture is
+    // kept until the size changes.
+    void Apply(QPushButton& button, int size);
+    const QImage& Glyph() const { return FGlyph; }
+
+private:
+    QImage FImage;
+    QImage FGlyph;
+};
+
+// Area-averaging scale (a box filter) in two passes, rows first, then
+// columns. Target pixel j takes the source pixels in [j·q, (j+1)·q), q being
+// source size ÷ target size, each weighted by the part of it inside; edges
+// within 0.000001 of a pixel border count as on it. Alpha is carried along.
+QImage AreaScale(const QImage& source, int width, int height);

@@ -7,6 +7,8 @@
 #include "uPXInOut.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
+#include "uPXRemoteLabel.h"
+#include "uPXStringSend.h"
 #include "uPXSwitch.h"
 #include "uPXTimeChart.h"
 #include "uPXXYChart.h"
@@ -32,6 +34,8 @@ void RegisterPXWidgetKinds()
     TPXled::Register();
     TPXInOut::Register();
     TPXNumericOut::Register();
+    TPXRemoteLabel::Register();
+    TPXStringSend::Register();
 }
 
 std::vector<std::string> PXKindsWithoutWidget()

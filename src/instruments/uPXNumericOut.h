@@ -23,9 +23,6 @@ class TPXNumericOut : public TPXElement
     Q_OBJECT
 
 public:
-    static constexpr int ButtonImageSize = 100;
-    // Pixels of this colour in the button image are transparent.
-    static constexpr TColor GlyphKeyColor = 0x00DDDDDD;
     static constexpr int IndicatorHeight = 6;
 
     // A new numeric output (its model joins the sheet's model).
@@ -52,7 +49,7 @@ public:
     QLineEdit* Edit() const { return FEdit; }
     QPushButton* SendButton() const { return FButton; }
     int UnitWidth() const { return FUnitWidth; }
-    const QImage& ButtonGlyph() const { return FGlyph; }
+    const QImage& ButtonGlyph() const { return FGlyph.Glyph(); }
 
     static void BuildListing(TPropertyEditor& editor);
     // Hands the kind's view maker and listing to the start-up registry.
@@ -66,7 +63,6 @@ private:
     void Build();
     // The key filter of the edit field: true when the key must not reach it.
     bool FilterKey(QKeyEvent& key);
-    void MakeGlyph(int size);
 
     TNumericOutModel& FModel;
     QLabel* FUnitLabel = nullptr;
@@ -74,15 +70,5 @@ private:
     QLineEdit* FEdit = nullptr;
     QPushButton* FButton = nullptr;
     int FUnitWidth = 0;
-    QImage FButtonImage;
-    QImage FGlyph;
+    TSendGlyph FGlyph;
 };
-
-// The send button's image: Plexato's send arrow on the key colour, 100 × 100.
-QImage NumericOutButtonImage();
-
-// Area-averaging scale (a box filter) in two passes, rows first, then
-// columns. Target pixel j takes the source pixels in [j·q, (j+1)·q), q being
-// source size ÷ target size, each weighted by the part of it inside; edges
-// within 0.000001 of a pixel border count as on it. Alpha is carried along.
-QImage AreaScale(const QImage& source, int width, int height);

@@ -7,6 +7,8 @@
 #include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
+#include "models/uRemoteLabelModel.h"
+#include "models/uStringSendModel.h"
 #include "models/uSwitchModel.h"
 #include "models/uTimeChartModel.h"
 #include "models/uXYChartModel.h"
@@ -44,8 +46,8 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TNumericDispModel>("PXNumericDisp", tcNumericDisp, "PXNUMERICDISP"),
         Kind<TTimeChartModel>("PXTimeChart", tcTimeChart, "PXTIMECHART"),
         Kind<TXYChartModel>("PXXYChart", tcXYChart, "PXXYCHART"),
-        Planned("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
-        Planned("PXStringSend", tcStringSend, "PXSTRINGSEND"),
+        Kind<TRemoteLabelModel>("PXRemoteLabel", tcRemoteLabel, "PXREMOTELABEL"),
+        Kind<TStringSendModel>("PXStringSend", tcStringSend, "PXSTRINGSEND"),
         Kind<TButtonModel>("PXButton", tcButton, "PXBUTTON"),
         Kind<TLedModel>("PXLed", tcLED, "PXLED"),
         Planned("PXFileRec", tcFileRec, "PXFILEREC"),

@@ -189,6 +189,16 @@ void TestProjectModel::blockInBlockOut_data()
         "position x=100 y=200\nsize x=120 y=40\nmode freeText\nfreeText \"Hallo #1;\"\n"
         "font name=\"DejaVu Sans\" size=10 color=$00000000 style=bold\n"
         "frameColor $00404040\nframewidth 3\n");
+    QTest::newRow("PXREMOTELABEL") << QByteArray(
+        "PXREMOTELABEL\ndenom \"Status\"\nsource \"#8\"\nposition x=30 y=40\n"
+        "size x=250 y=80\nfont name=\"DejaVu Sans\" size=14 color=$00800000 style=italic\n"
+        "bckGndColor $00E0FFFF\nframeColor $00808080\nframewidth 2\n");
+    QTest::newRow("PXSTRINGSEND") << QByteArray(
+        "PXSTRINGSEND\ndenom \"Befehl\"\nsource \"#25\"\nshowName true\nshowSource true\n"
+        "position x=60 y=70\nsize x=260 y=60\n"
+        "font name=\"DejaVu Sans\" size=11 color=$00000080 style=bold\n"
+        "bckGndColor $00F0F0F0\neditBackColor $00C0FFFF\nframeColor $00404040\n"
+        "framewidth 3\nedittext \"Start; #5STest\"\n");
 }
 
 void TestProjectModel::blockInBlockOut()
