@@ -1,21 +1,26 @@
-// Forwarding from inside the decoding of a frame, as the in/out channel does.
+// Forwarding from inside the decoding of a frame: the in/out channel.
 //
 // Frames arrive on a UDP port ("in", channel 100, one frame per datagram).
-// A receiver on channel 100 builds "#7F<value>;" in its Calculate and sends it
-// with SendFrameNoLock, still on the receive thread and under the table lock.
-// Channel 7 is a broadcast channel, so every port writes it; two of them are
-// otherwise idle: a UDP port whose remote end this program counts, and a
-// serial port on a pseudo-terminal whose device side this program reads.
-// A third port ("other", UDP, channel 200) receives its own stream meanwhile;
-// its decoded frames show whether forwarding holds up everybody's decoding.
+// An in/out channel with input #100 and output #7 forwards each value at
+// once as "#7F<value>;", still on the receive thread and under the table
+// lock. Channel 7 is a broadcast channel, so every port writes it; two of
+// them are otherwise idle: a UDP port whose remote end this program counts,
+// and a serial port on a pseudo-terminal whose device side this program
+// reads. A third port ("other", UDP, channel 200) receives its own stream
+// meanwhile; its decoded frames show whether forwarding holds up everybody's
+// decoding.
 //
-// BM_NoForwarding runs the same with a receiver that only computes, as the
-// baseline on the same machine.
+// BM_NoForwarding runs the same with an in/out that has no output: it only
+// computes, as the baseline on the same machine.
 //
 // Counters: in_sent_fps, the rate offered to "in"; forwarded_fps, the frames
 // that reached both destinations per second of the run; lost_udp and
 // lost_pty, frames offered to "in" that never reached that destination
 // (after a short drain); other_decoded_fps against other_sent_fps.
+#include "formula/ULexer.h"
+#include "models/uInOutModel.h"
+#include "models/uProjectModel.h"
+#include "persistence/uFileLoader.h"
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
@@ -136,28 +141,6 @@ long long SendAtRate(int toPort, int channel, long long rate)
     return sent;
 }
 
-// What the in/out channel does with each value: forward it at once, from the
-// decoding thread, inside the table lock.
-class TForwarder : public TReceiver
-{
-public:
-    TForwarder(TTerminal& table, bool forwards) : Table(table), Forwards(forwards) {}
-    ~TForwarder() override { Unsubscribe(); }
-    void Calculate(int channel) override
-    {
-        const double value = Table.Kanal(channel).Value.load(std::memory_order_relaxed);
-        if (!Forwards)
-            return;
-        // "#7F<value>;"
-        Table.SendFrameNoLock(ForwardChannel, ComposeNumberFrame(ForwardChannel, value));
-    }
-    void DeliverText(int) override {}
-
-private:
-    TTerminal& Table;
-    const bool Forwards;
-};
-
 class TDecodeCounter : public TReceiver
 {
 public:
@@ -204,9 +187,14 @@ void BM_Forwarding(benchmark::State& state)
             auto& serial = static_cast<TComPort&>(TPXPort::AddPort(std::make_unique<TComPort>()));
             serial.PortName = name;
             AddUdp(otherPort, discardPort);
-            TForwarder forwarder(table, forwards);
             TDecodeCounter other;
-            table.AddReceiver(InChannel, &forwarder);
+            TFileLoad files;
+            TProjectModel project(files);
+            project.SetTerminal(&table);
+            auto& inOut = static_cast<TInOutModel&>(*project.NewInstrument("PXInOut"));
+            inOut.SetSource(QString("#%1").arg(InChannel));
+            inOut.SetOutSource(forwards ? QString("#%1").arg(ForwardChannel) : QString());
+            project.BindAll();
             table.AddReceiver(OtherChannel, &other);
             table.Connect();
             if (!table.IsConnected()) {
@@ -252,6 +240,8 @@ int main(int argc, char** argv)
 {
     // The channel table's timers want an application object.
     QCoreApplication app(argc, argv);
+    InitOperators();
+    InitFunctions();
     // The baseline first: the same ports and streams, the receiver only
     // computes. Its other_decoded_fps is what forwarding must not spoil.
     for (int forwards : {0, 1})
