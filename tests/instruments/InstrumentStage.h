@@ -96,6 +96,17 @@ protected:
         Terminal.reset();
     }
 
+    // A new instrument of widget kind W on the sheet, its formula bound and
+    // the table connected.
+    template <class W> W* NewBound(const QString& source)
+    {
+        auto* w = new W(Sheet.get());
+        w->Model().SetSource(source);
+        MainProject().BindAll();
+        Terminal->Connect();
+        return w;
+    }
+
     std::unique_ptr<TTerminal> Terminal;
     std::unique_ptr<TSheet> Sheet;
     TRecordingPort* Port = nullptr;

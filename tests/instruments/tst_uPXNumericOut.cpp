@@ -91,11 +91,7 @@ TPXNumericOut* TestPXNumericOut::NewOutput()
 
 TPXNumericOut* TestPXNumericOut::BoundOutput(const QString& source)
 {
-    TPXNumericOut* o = NewOutput();
-    o->Model().SetSource(source);
-    MainProject().BindAll();
-    Terminal->Connect();
-    return o;
+    return NewBound<TPXNumericOut>(source);
 }
 
 void TestPXNumericOut::defaults()

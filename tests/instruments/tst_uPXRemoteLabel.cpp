@@ -85,11 +85,7 @@ TPXRemoteLabel* TestPXRemoteLabel::NewLabel()
 
 TPXRemoteLabel* TestPXRemoteLabel::BoundLabel(const QString& source)
 {
-    TPXRemoteLabel* r = NewLabel();
-    r->Model().SetSource(source);
-    MainProject().BindAll();
-    Terminal->Connect();
-    return r;
+    return NewBound<TPXRemoteLabel>(source);
 }
 
 void TestPXRemoteLabel::defaults()

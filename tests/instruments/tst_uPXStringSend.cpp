@@ -79,11 +79,7 @@ TPXStringSend* TestPXStringSend::NewSender()
 
 TPXStringSend* TestPXStringSend::BoundSender(const QString& source)
 {
-    TPXStringSend* s = NewSender();
-    s->Model().SetSource(source);
-    MainProject().BindAll();
-    Terminal->Connect();
-    return s;
+    return NewBound<TPXStringSend>(source);
 }
 
 void TestPXStringSend::defaults()

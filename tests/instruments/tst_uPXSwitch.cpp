@@ -105,11 +105,7 @@ void TestPXSwitch::cleanup()
 
 TPXSwitch* TestPXSwitch::BoundSwitch(const QString& source)
 {
-    TPXSwitch* s = NewSwitch();
-    s->Model().SetSource(source);
-    MainProject().BindAll();
-    Terminal->Connect();
-    return s;
+    return NewBound<TPXSwitch>(source);
 }
 
 void TestPXSwitch::defaults()
