@@ -424,8 +424,14 @@ void TestXYChartModel::receiveThreadFeedsWhileRefreshing()
     stage.Bind();
     constexpr int n = 30000;
     std::atomic<bool> done{false};
+    std::atomic<int> refreshes{0};
     std::thread receiver([&] {
         for (int i = 0; i < n; ++i) {
+            // Halfway, make sure the refreshes really ran between the
+            // frames, however the threads are scheduled on a busy machine.
+            if (i == n / 2)
+                while (refreshes.load() < 2)
+                    std::this_thread::yield();
             const std::string v = std::to_string(i);
             stage.Table.DecodeFrame("#2F" + v + ";", nullptr, true);
             stage.Table.DecodeFrame("#3F-" + v + ";", nullptr, true);
@@ -433,7 +439,6 @@ void TestXYChartModel::receiveThreadFeedsWhileRefreshing()
         }
         done = true;
     });
-    int refreshes = 0;
     while (!done.load()) {
         stage.Project.RefreshInstruments();
         ++refreshes;
@@ -441,7 +446,6 @@ void TestXYChartModel::receiveThreadFeedsWhileRefreshing()
     }
     receiver.join();
     stage.Project.RefreshInstruments();
-    QVERIFY(refreshes > 1);
     const auto& ys = stage.Chart->Points(1);
     const auto& negatives = stage.Chart->Points(2);
     QCOMPARE(ys.size(), size_t(n));
