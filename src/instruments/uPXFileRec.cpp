@@ -85,10 +85,14 @@ void TPXFileRec::Build()
     FFileLabel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     FLostLabel = MakeLine(this);
     FLostLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FLostLabel->setStyleSheet(QString::fromLatin1(FailureStyle));
+    // On the box's grey, so it covers the end of a long caption instead of
+    // running into it.
+    FLostLabel->setStyleSheet(QString::fromLatin1(FailureStyle) +
+                              QStringLiteral("background-color: #C0C0C0; padding-left: 3px;"));
     FLostLabel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     FLostLabel->hide();
     Start();
+    KindChanged();
 }
 
 void TPXFileRec::Refresh()
@@ -104,6 +108,7 @@ void TPXFileRec::Refresh()
     const uint64_t lost = FModel.LostValues();
     FLostLabel->setVisible(lost > 0);
     FLostLabel->setText(QStringLiteral("\u26A0 %1").arg(lost));
+    PlaceLostLabel();
     FLostLabel->setToolTip(
         PXText("upxfilerec.sreclostcount", "%1 Werte nicht aufgezeichnet", "%1 values not recorded")
             .arg(lost));
@@ -142,9 +147,16 @@ void TPXFileRec::Layout()
     FIcon->setGeometry(0, 0, 24, LineHeight);
     FNameLabel->setGeometry(28, 0, w, LineHeight);
     FFileLabel->setGeometry(3, LineHeight, w, LineHeight);
-    FLostLabel->setGeometry(28, 0, std::max(width() - 33, 0), LineHeight);
-    FLostLabel->raise();
+    PlaceLostLabel();
     AlignFileLabel();
+}
+
+void TPXFileRec::PlaceLostLabel()
+{
+    // As wide as its text, at the right end of the caption line.
+    const int w = std::min(FLostLabel->sizeHint().width(), std::max(width() - 33, 0));
+    FLostLabel->setGeometry(std::max(width() - 5 - w, 28), 0, w, LineHeight);
+    FLostLabel->raise();
 }
 
 TEEListing* TPXFileRec::GetListing(TPropertyEditor& editor)

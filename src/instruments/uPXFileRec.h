@@ -50,6 +50,7 @@ private:
     TPXFileRec(QWidget* owner, std::unique_ptr<TFileRecModel> model);
     void Build();
     void AlignFileLabel();
+    void PlaceLostLabel();
 
     TFileRecModel& FModel;
     QLabel* FIcon = nullptr;

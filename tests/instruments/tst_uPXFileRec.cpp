@@ -218,7 +218,7 @@ void TestPXFileRec::failureTurnsTheFileNameRed_data()
     QTest::addColumn<QString>("shot");
     QTest::newRow("missing folder") << "fehlt/record.dat"
                                     << "filerec-missing-folder.png";
-    QTest::newRow("a folder") << "."
+    QTest::newRow("a folder") << "/usr/share"
                               << "filerec-folder.png";
     QTest::newRow("a device") << "/dev/full"
                               << "filerec-device.png";

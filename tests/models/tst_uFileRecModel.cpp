@@ -567,13 +567,17 @@ void TestFileRecModel::fullDisk()
     struct rlimit old = {};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = old;
-    tight.rlim_cur = rlim_t(written.size());
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    Receive({2, 3});
-    Receive({4});
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        const auto restore = qScopeGuard([&old, oldSignal] {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        });
+        struct rlimit tight = old;
+        tight.rlim_cur = rlim_t(written.size());
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+        Receive({2, 3});
+        Receive({4});
+    }
 
     QVERIFY(!e.FileOpen());
     QVERIFY(e.FileError().startsWith(PathOf("record.dat") + ": "));

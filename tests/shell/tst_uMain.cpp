@@ -6,6 +6,7 @@
 
 #include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
+#include "instruments/uPXFileRec.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "instruments/uPXXYChart.h"
@@ -136,6 +137,7 @@ private slots:
     void sendSimulation();
     void connectAndEnterEditDisconnects();
     void failedConnectShowsInterfacePage();
+    void recorderFailureInTheStatusField();
     void addPortButtons_data();
     void addPortButtons();
     void pageSwitching_data();
@@ -386,6 +388,36 @@ void TestMainForm::failedConnectShowsInterfacePage()
     QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
 }
 
+// A recorder whose file cannot be opened says so in the status field, after
+// the connection has shown its own state there; the next state clears it.
+void TestMainForm::recorderFailureInTheStatusField()
+{
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    sheet->ClearInstruments();
+    AddPort();
+    QTest::mouseClick(Form->ButtonInstExt, Qt::LeftButton);
+    PlexatoTest::ClickMenuItem(Form->MenuInstExt, "Dateirekorder");
+    auto* box = qobject_cast<TPXFileRec*>(sheet->Instruments().back());
+    QVERIFY(box);
+    box->Model().SetSource("#5");
+    box->Model().SetFileName("/dev/full");
+    ClickTab(PageRun);
+    QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+    QVERIFY(Form->Terminal().IsConnected());
+    QVERIFY(!box->Model().FileError().isEmpty());
+    const QString message = "Rekorder: " + box->Model().FileError();
+    QTRY_COMPARE(Form->StatusShape->Text(), message);
+    QCOMPARE(Form->StatusShape->toolTip(), message);
+    QCOMPARE(Form->StatusShape->Color(), ConnectedMarkColor);
+    PlexatoTest::SaveShot(Form->grab().toImage(), "filerec-status-field.png");
+    ClickTab(PageEdit);
+    QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
+    QVERIFY(Form->StatusShape->toolTip().isEmpty());
+    PlexatoTest::SaveShot(Form->grab().toImage(), "filerec-edit-page-after.png");
+    sheet->ClearInstruments();
+}
+
 void TestMainForm::addPortButtons_data()
 {
     QTest::addColumn<bool>("serial");
@@ -529,6 +561,9 @@ void TestMainForm::addMenuItemsOfIndicatorsAndControls_data()
     QTest::newRow("LED") << "Opt"
                          << "LED-Anzeige"
                          << "PXLed";
+    QTest::newRow("file recorder") << "Ext"
+                                   << "Dateirekorder"
+                                   << "PXFileRec";
 }
 
 void TestMainForm::addMenuItemsOfIndicatorsAndControls()
@@ -539,7 +574,8 @@ void TestMainForm::addMenuItemsOfIndicatorsAndControls()
     const std::map<QString, std::pair<TRibbonButton*, QMenu*>> menus = {
         {"AD", {Form->ButtonInstAD, Form->MenuInstAD}},
         {"Switches", {Form->ButtonInstSwitches, Form->MenuInstSwitches}},
-        {"Opt", {Form->ButtonInstOpt, Form->MenuInstOpt}}};
+        {"Opt", {Form->ButtonInstOpt, Form->MenuInstOpt}},
+        {"Ext", {Form->ButtonInstExt, Form->MenuInstExt}}};
     const auto [ribbonButton, menu] = menus.at(button);
     TSheet* sheet = CurrentSheet();
     QVERIFY(sheet);
