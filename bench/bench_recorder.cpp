@@ -5,18 +5,28 @@
 // flushes after each batch. The values are queued outside the timing (that
 // is the decoding thread's part, measured by BM_RecorderQueue).
 //
-// Counters: lines_per_s; ui_share_at_20k, the part of one core the
-// recorder's refreshes take at 20,000 values a second.
+// BM_RecorderLive runs the whole road at 20,000 frames a second for 3 s:
+// decoding thread, formula, queue, refresh, file.
+//
+// Counters: lines_per_s; ui_percent_at_20k, the part of one core (wall
+// time) the recorder's refreshes take at 20,000 values a second.
 #include "models/uFileRecModel.h"
+#include "models/uProjectModel.h"
+#include "persistence/uFileLoader.h"
 #include "protocol/uConvert.h"
+#include "protocol/uTerminal.h"
 
 #include <QDir>
 #include <QString>
 
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,12 +55,16 @@ void Report(benchmark::State& state)
 {
     state.counters["lines_per_s"] =
         benchmark::Counter(double(Lines), benchmark::Counter::kIsIterationInvariantRate);
-    // Seconds per round times the share of a round one refresh writes, over
-    // the refresh period: the counter's value v is inverted after the rate,
-    // giving seconds / (v * iterations).
-    state.counters["ui_share_at_20k"] = benchmark::Counter(
-        RefreshSeconds * Lines / PerRefresh,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The part of one core (in percent) that writing takes at 20,000 values a
+// second, from the seconds one round of Lines values took.
+void ReportShare(benchmark::State& state, double seconds)
+{
+    if (state.iterations() == 0)
+        return;
+    const double perRefresh = seconds / double(state.iterations()) * PerRefresh / Lines;
+    state.counters["ui_percent_at_20k"] = 100.0 * perRefresh / RefreshSeconds;
 }
 
 // Arguments: numbering, time stamp, csv.
@@ -62,21 +76,29 @@ void BM_RecorderWrite(benchmark::State& state)
     recorder.SetTimeStamp(state.range(1) != 0);
     recorder.SetCsvFile(state.range(2) != 0);
     recorder.SetFileName(QString::fromStdString(TargetPath("recorder.dat")));
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         recorder.Reset(); // every round replaces the file
         recorder.Connected();
         for (int start = 0; start < Lines; start += PerRefresh) {
             state.PauseTiming();
+            const auto paused = std::chrono::steady_clock::now();
             for (int i = start; i < start + PerRefresh && i < Lines; ++i)
                 recorder.SetValue(values[size_t(i)]);
+            seconds -=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
             state.ResumeTiming();
             recorder.Refresh();
         }
         recorder.Disconnected();
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     if (recorder.LostValues() != 0 || recorder.LineCounter() != Lines)
         state.SkipWithError("the recorder did not write every line");
     Report(state);
+    ReportShare(state, seconds);
     std::remove(TargetPath("recorder.dat").c_str());
 }
 
@@ -89,7 +111,9 @@ void BM_FprintfLines(benchmark::State& state)
     const bool stamp = state.range(1) != 0;
     const char sep = state.range(2) != 0 ? ';' : ' ';
     const char* tail = state.range(2) != 0 ? ";\n" : "\n";
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         FILE* f = std::fopen(TargetPath("fprintf.dat").c_str(), "w");
         for (int i = 0; i < Lines; ++i) {
             const long long ms = i / 20;
@@ -104,8 +128,11 @@ void BM_FprintfLines(benchmark::State& state)
                 std::fflush(f);
         }
         std::fclose(f);
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     Report(state);
+    ReportShare(state, seconds);
     std::remove(TargetPath("fprintf.dat").c_str());
 }
 
@@ -129,8 +156,76 @@ void BM_RecorderQueue(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * PerRefresh);
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The whole road for 3 seconds: a decoding thread feeds "#5F<value>;" at
+// 20,000 frames a second into a recorder bound to #5, and this thread, as
+// the user-interface thread, runs the 400 ms refresh. Counters: the
+// refreshes' CPU time as a part of this thread's wall time, the lines
+// written and the values lost (expected: every value written, none lost).
+void BM_RecorderLive(benchmark::State& state)
+{
+    constexpr int Rate = 20000;
+    constexpr auto Period = std::chrono::seconds(3);
+    for (auto _ : state) {
+        TTerminal table;
+        TFileLoad files;
+        TProjectModel project(files);
+        project.SetTerminal(&table);
+        auto& recorder = static_cast<TFileRecModel&>(*project.NewInstrument("PXFileRec"));
+        recorder.SetSource(QStringLiteral("#5"));
+        recorder.SetFileName(QString::fromStdString(TargetPath("live.dat")));
+        project.BindAll();
+        recorder.Connected();
+
+        std::atomic<bool> done{false};
+        std::atomic<long> sent{0};
+        const auto start = std::chrono::steady_clock::now();
+        std::thread feeder([&] {
+            std::string frame;
+            for (long n = 0;; ++n) {
+                const auto due = start + std::chrono::microseconds(n * 1000000 / Rate);
+                if (due - start >= Period)
+                    break;
+                std::this_thread::sleep_until(due);
+                frame = "#5F" + FloatToText(Values()[size_t(n % Lines)]) + ";";
+                table.DecodeFrame(frame, nullptr, true);
+                sent.fetch_add(1, std::memory_order_relaxed);
+            }
+            done = true;
+        });
+        double cpu = 0;
+        auto next = start;
+        while (!done) {
+            next += std::chrono::milliseconds(RefreshIntervalMs);
+            std::this_thread::sleep_until(next);
+            const double before = ThreadCpuSeconds();
+            project.RefreshInstruments();
+            cpu += ThreadCpuSeconds() - before;
+        }
+        feeder.join();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double before = ThreadCpuSeconds();
+        recorder.Disconnected();
+        cpu += ThreadCpuSeconds() - before;
+        state.counters["ui_cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["values_sent"] = double(sent.load());
+        state.counters["lines_written"] = double(recorder.LineCounter());
+        state.counters["values_lost"] = double(recorder.LostValues());
+        project.SetTerminal(nullptr);
+    }
+    std::remove(TargetPath("live.dat").c_str());
+}
+
 } // namespace
 
+BENCHMARK(BM_RecorderLive)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_RecorderWrite)
     ->ArgsProduct({{1}, {0, 1}, {0, 1}})
     ->ArgNames({"num", "stamp", "csv"})
