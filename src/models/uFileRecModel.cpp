@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cmath>
 
-std::function<void(const QString&)> TFileRecModel::ReportStatus;
+std::function<void(const QString&, const QString&)> TFileRecModel::ReportStatus;
 
 namespace {
 
@@ -155,7 +155,9 @@ void TFileRecModel::Failed()
     FFileError = File.ErrorText();
     Notify(TPXAspect::Value);
     if (ReportStatus)
-        ReportStatus(Name() + QStringLiteral(": ") + FFileError);
+        ReportStatus(QStringLiteral("\u26A0 ") +
+                         PXModelText("upxfilerec.srecfileerror", "Dateifehler", "File error"),
+                     Name() + QStringLiteral(": ") + FFileError);
     // The failure itself is the message; the values it costs are counted
     // on the box.
     LossTold = true;
@@ -168,8 +170,12 @@ void TFileRecModel::TellLoss()
         return;
     LossTold = true;
     if (ReportStatus)
-        ReportStatus(Name() + QStringLiteral(": ") +
-                     PXModelText("upxfilerec.sreclost", "Werte verloren", "values lost"));
+        ReportStatus(QStringLiteral("\u26A0 ") +
+                         PXModelText("upxfilerec.sreclost", "Werte verloren", "Values lost"),
+                     Name() + QStringLiteral(": ") +
+                         PXModelText("upxfilerec.sreclostcount", "%1 Werte nicht aufgezeichnet",
+                                     "%1 values not recorded")
+                             .arg(LostValues()));
 }
 
 void TFileRecModel::AppendLine(std::string& out, bool numbering, bool timeStamp, bool csv,

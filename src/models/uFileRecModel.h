@@ -97,9 +97,11 @@ public:
     std::function<int64_t()> Ticks;
     std::function<QDateTime()> Now;
 
-    // Where a failure or a loss is told once per session (the main window's
-    // status field); set once at start-up. User-interface thread.
-    static std::function<void(const QString&)> ReportStatus;
+    // Where a failure or a loss is told once per session: a short text for
+    // the main window's status field and the whole story (which recorder,
+    // which file, why) for its tool tip; set once at start-up.
+    // User-interface thread.
+    static std::function<void(const QString& text, const QString& detail)> ReportStatus;
 
     // "PXFILEREC".
     static void DescribeSet(TFLSetOf<TPXModel>& set);

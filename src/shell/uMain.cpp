@@ -190,11 +190,12 @@ void TMainForm::CreateRunWindow()
     };
     // A recorder's failure or loss comes while the connection starts or
     // runs; it is shown after the connection's own status text, which would
-    // otherwise write over it at once.
-    TFileRecModel::ReportStatus = [this](const QString& message) {
-        QTimer::singleShot(0, this, [this, message] {
-            StatusShape->SetText(message);
-            StatusShape->setToolTip(message);
+    // otherwise write over it at once. The field is narrow: a short text,
+    // and the whole story in its tool tip.
+    TFileRecModel::ReportStatus = [this](const QString& text, const QString& detail) {
+        QTimer::singleShot(0, this, [this, text, detail] {
+            StatusShape->SetText(text);
+            StatusShape->setToolTip(detail);
         });
     };
     run->setFont(font());

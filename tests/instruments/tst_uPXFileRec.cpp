@@ -229,8 +229,8 @@ void TestPXFileRec::failureTurnsTheFileNameRed()
     QFETCH(QString, file);
     QFETCH(QString, shot);
     QStringList reports;
-    TFileRecModel::ReportStatus = [&reports](const QString& message) {
-        reports << message;
+    TFileRecModel::ReportStatus = [&reports](const QString&, const QString& detail) {
+        reports << detail;
     };
     const auto noReports = qScopeGuard([] { TFileRecModel::ReportStatus = nullptr; });
     TPXFileRec* box = NewRecorder();

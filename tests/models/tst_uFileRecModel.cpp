@@ -131,6 +131,7 @@ private slots:
     void twoWritersOneFile();
     void receiveThreadAgainstRefresh();
     void emptyNameRecordsInTheProjectFolder();
+    void pasteCopiesTheFileSettings();
     void fileBlock();
 
 private:
@@ -143,6 +144,8 @@ private:
     TRefusablePort* Gate = nullptr;
     // The test's clock, in milliseconds; read on the decoding thread too.
     std::shared_ptr<std::atomic<int64_t>> Clock;
+    // What the status field was told: the short texts and the details.
+    QStringList Texts;
     QStringList Reports;
 };
 
@@ -158,9 +161,11 @@ void TestFileRecModel::init()
     Project->InstallInstrumentHooks(hooks);
     Terminal->SetHooks(hooks);
     Clock = std::make_shared<std::atomic<int64_t>>(1000000);
+    Texts.clear();
     Reports.clear();
-    R::ReportStatus = [this](const QString& message) {
-        Reports << message;
+    R::ReportStatus = [this](const QString& text, const QString& detail) {
+        Texts << text;
+        Reports << detail;
     };
 }
 
@@ -488,6 +493,7 @@ void TestFileRecModel::beyondTheBoundIsCounted()
     Terminal->RefreshTick();
     QCOMPARE(e.LostValues(), uint64_t(extra));
     QCOMPARE(Reports.size(), 1);
+    QCOMPARE(Texts.first(), QString::fromUtf8("\u26A0 Werte verloren"));
     QVERIFY(Reports.first().startsWith("Rekorder: "));
     // The first MaxQueuedRows values are all there, in order.
     Terminal->Disconnect();
@@ -544,6 +550,7 @@ void TestFileRecModel::unopenableFile()
     QVERIFY(e.FileError().startsWith(path + ": "));
     QCOMPARE(Reports.size(), 1);
     QCOMPARE(Reports.first(), "Rekorder: " + e.FileError());
+    QCOMPARE(Texts.first(), QString::fromUtf8("\u26A0 Dateifehler"));
     Receive({1, 2});
     Receive({3});
     QCOMPARE(e.LostValues(), uint64_t(3));
@@ -659,6 +666,28 @@ void TestFileRecModel::emptyNameRecordsInTheProjectFolder()
     Receive({5});
     Terminal->Disconnect();
     QVERIFY(ReadAll(PathOf("record.dat")).endsWith("1 5\n"));
+}
+
+// A pasted recorder names the same file; it is the second writer, so it
+// refuses instead of writing into the original's file.
+void TestFileRecModel::pasteCopiesTheFileSettings()
+{
+    R& original = NewRecorder();
+    original.SetFileName("tank.csv");
+    original.SetNumbering(false);
+    original.SetTimeStamp(true);
+    original.SetCsvFile(true);
+    auto* copy = dynamic_cast<R*>(original.Duplicate());
+    QVERIFY(copy);
+    QCOMPARE(copy->FileName(), QString("tank.csv"));
+    QVERIFY(!copy->Numbering());
+    QVERIFY(copy->TimeStamp());
+    QVERIFY(copy->CsvFile());
+    Connect();
+    QVERIFY(original.FileOpen());
+    QVERIFY(!copy->FileOpen());
+    QCOMPARE(Reports.size(), 1);
+    Terminal->Disconnect();
 }
 
 // A new recorder's block: every key, in file order, with its defaults.

@@ -406,9 +406,9 @@ void TestMainForm::recorderFailureInTheStatusField()
     QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
     QVERIFY(Form->Terminal().IsConnected());
     QVERIFY(!box->Model().FileError().isEmpty());
-    const QString message = "Rekorder: " + box->Model().FileError();
-    QTRY_COMPARE(Form->StatusShape->Text(), message);
-    QCOMPARE(Form->StatusShape->toolTip(), message);
+    // A short text fits the narrow field; the tool tip tells the rest.
+    QTRY_COMPARE(Form->StatusShape->Text(), QString::fromUtf8("\u26A0 Dateifehler"));
+    QCOMPARE(Form->StatusShape->toolTip(), "Rekorder: " + box->Model().FileError());
     QCOMPARE(Form->StatusShape->Color(), ConnectedMarkColor);
     PlexatoTest::SaveShot(Form->grab().toImage(), "filerec-status-field.png");
     ClickTab(PageEdit);
