@@ -171,7 +171,7 @@ void TFileRecModel::TellLoss()
     LossTold = true;
     if (ReportStatus)
         ReportStatus(QStringLiteral("\u26A0 ") +
-                         PXModelText("upxfilerec.sreclost", "Werte verloren", "Values lost"),
+                         PXModelText("upxfilerec.sreclost", "Verluste", "Values lost"),
                      Name() + QStringLiteral(": ") +
                          PXModelText("upxfilerec.sreclostcount", "%1 Werte nicht aufgezeichnet",
                                      "%1 values not recorded")

@@ -493,7 +493,7 @@ void TestFileRecModel::beyondTheBoundIsCounted()
     Terminal->RefreshTick();
     QCOMPARE(e.LostValues(), uint64_t(extra));
     QCOMPARE(Reports.size(), 1);
-    QCOMPARE(Texts.first(), QString::fromUtf8("\u26A0 Werte verloren"));
+    QCOMPARE(Texts.first(), QString::fromUtf8("\u26A0 Verluste"));
     QVERIFY(Reports.first().startsWith("Rekorder: "));
     // The first MaxQueuedRows values are all there, in order.
     Terminal->Disconnect();

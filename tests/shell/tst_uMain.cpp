@@ -30,6 +30,7 @@
 #include "terminal/uTerm.h"
 #include "terminal/uTermBox.h"
 #include "uikit/IconButton.h"
+#include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uSendAnim.h"
 #include "uikit/uTabBar.h"
@@ -37,6 +38,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -409,6 +412,19 @@ void TestMainForm::recorderFailureInTheStatusField()
     // A short text fits the narrow field; the tool tip tells the rest.
     QTRY_COMPARE(Form->StatusShape->Text(), QString::fromUtf8("\u26A0 Dateifehler"));
     QCOMPARE(Form->StatusShape->toolTip(), "Rekorder: " + box->Model().FileError());
+    // The texts a recorder may put there fit the field whole, in every
+    // language.
+    const QFontMetrics metrics(Form->StatusShape->StatusLabel->font());
+    for (TLangCode lang : {TLangCode::De, TLangCode::En, TLangCode::Zh}) {
+        TLangTexts::SetCurrent(lang);
+        for (const QString& text : {PXText("upxfilerec.srecfileerror", "Dateifehler", "File error"),
+                                    PXText("upxfilerec.sreclost", "Verluste", "Values lost")}) {
+            const QString shown = QString::fromUtf8("\u26A0 ") + text;
+            QVERIFY2(metrics.horizontalAdvance(shown) <= Form->StatusShape->width(),
+                     qPrintable(shown));
+        }
+    }
+    TLangTexts::SetCurrent(TLangCode::De);
     QCOMPARE(Form->StatusShape->Color(), ConnectedMarkColor);
     PlexatoTest::SaveShot(Form->grab().toImage(), "filerec-status-field.png");
     ClickTab(PageEdit);
