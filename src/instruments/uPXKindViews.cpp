@@ -4,6 +4,7 @@
 #include "uPXBargraph.h"
 #include "uPXButton.h"
 #include "uPXControls.h"
+#include "uPXFileRec.h"
 #include "uPXInOut.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
@@ -33,6 +34,7 @@ void RegisterPXWidgetKinds()
     TPXButton::Register();
     TPXled::Register();
     TPXInOut::Register();
+    TPXFileRec::Register();
     TPXNumericOut::Register();
     TPXRemoteLabel::Register();
     TPXStringSend::Register();

@@ -3,6 +3,7 @@
 #include "models/uAnalogDispModel.h"
 #include "models/uBarGraphModel.h"
 #include "models/uButtonModel.h"
+#include "models/uFileRecModel.h"
 #include "models/uInOutModel.h"
 #include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
@@ -50,7 +51,7 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TStringSendModel>("PXStringSend", tcStringSend, "PXSTRINGSEND"),
         Kind<TButtonModel>("PXButton", tcButton, "PXBUTTON"),
         Kind<TLedModel>("PXLed", tcLED, "PXLED"),
-        Planned("PXFileRec", tcFileRec, "PXFILEREC"),
+        Kind<TFileRecModel>("PXFileRec", tcFileRec, "PXFILEREC"),
         Planned("PXPicture", tcPicture, "PXPICTURE"),
         Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),
         Kind<TInOutModel>("PXInOut", tcNone, "PXINOUT"),

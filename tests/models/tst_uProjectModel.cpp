@@ -183,6 +183,10 @@ void TestProjectModel::blockInBlockOut_data()
     QTest::newRow("PXINOUT") << QByteArray(
         "PXINOUT\ndenom \"Weiter\"\ninSource \"#3*2\"\noutSource \"#12\"\nshowDenom false\n"
         "position x=30 y=40\nsize x=150 y=40\nhideInRun false\n");
+    QTest::newRow("PXFILEREC") << QByteArray(
+        "PXFILEREC\ndenom \"Log\"\nsource \"#3*2\"\nshowDenom false\nshowSource true\n"
+        "position x=30 y=40\nsize x=150 y=40\nfile \"/tmp/Messung 1.csv\"\nordinal false\n"
+        "timestamp true\ncsvfile true\n");
     // Free text mode writes its text and no number.
     QTest::newRow("PXBUTTON") << QByteArray(
         "PXBUTTON\ndenom \"Los\"\nsource \"#20\"\nshowDenom true\nshowSource true\n"
@@ -357,7 +361,8 @@ void TestProjectModel::boundsAboveLimitIgnored()
 void TestProjectModel::receiveThreadMeetsEdits_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed", "PXInOut"})
+    for (const char* kind :
+         {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed", "PXInOut", "PXFileRec"})
         QTest::newRow(kind) << QString(kind);
 }
 
