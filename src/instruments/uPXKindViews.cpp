@@ -7,6 +7,7 @@
 #include "uPXInOut.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
+#include "uPXPicture.h"
 #include "uPXRemoteLabel.h"
 #include "uPXStringSend.h"
 #include "uPXSwitch.h"
@@ -32,6 +33,7 @@ void RegisterPXWidgetKinds()
     TPXBargraph::Register();
     TPXButton::Register();
     TPXled::Register();
+    TPXPicture::Register();
     TPXInOut::Register();
     TPXNumericOut::Register();
     TPXRemoteLabel::Register();

@@ -33,6 +33,7 @@
 #include "uViewMode.h"
 #include "uikit/IconButton.h"
 #include "uikit/uLangStrings.h"
+#include "uikit/uPictureLoader.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uSendAnim.h"
 #include "uikit/uTabBar.h"
@@ -91,7 +92,7 @@ TMainForm::~TMainForm()
     TFileLoad& files = TFileLoad::Main();
     files.OnWriteProject = nullptr;
     files.OnBeforeLoad = nullptr;
-    TSheetBckgnd::ReportFailure = nullptr;
+    SetPictureReport(nullptr);
     if (TRunSheet* run = TRunSheet::Instance()) {
         run->Hooks.SaveProject = nullptr;
         run->Hooks.OpenProject = nullptr;
@@ -182,11 +183,10 @@ void TMainForm::CreateRunWindow()
     auto* run = new TRunSheet(PanelWork);
     ConnectEditMode(*run);
     InstallSheetTabs(*run);
-    // A background picture that cannot be read is told in the status field;
-    // the next change of the connection state writes over it.
-    TSheetBckgnd::ReportFailure = [this](const QString& message) {
-        StatusShape->SetText(message);
-    };
+    // A picture that cannot be read (a background's, a picture instrument's)
+    // is told in the status field; the next change of the connection state
+    // writes over it.
+    SetPictureReport([this](const QString& message) { StatusShape->SetText(message); });
     run->setFont(font());
     run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
     run->show();

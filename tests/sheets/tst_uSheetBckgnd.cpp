@@ -15,6 +15,7 @@
 #include "sheets/uSheet.h"
 #include "sheets/uSheetBckgnd.h"
 #include "uikit/uColors.h"
+#include "uikit/uPictureLoader.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -88,14 +89,12 @@ void TestSheetBckgnd::init()
     Run = new TRunSheet(WorkArea.get());
     WorkArea->show();
     Reports.clear();
-    TSheetBckgnd::ReportFailure = [this](const QString& message) {
-        Reports << message;
-    };
+    SetPictureReport([this](const QString& message) { Reports << message; });
 }
 
 void TestSheetBckgnd::cleanup()
 {
-    TSheetBckgnd::ReportFailure = nullptr;
+    SetPictureReport(nullptr);
     WorkArea.reset();
     Run = nullptr;
 }

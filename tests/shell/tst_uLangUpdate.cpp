@@ -224,6 +224,7 @@ void TestLangUpdate::switchClosesThePanel_data()
         {"PXButton", "Button", "按钮"},
         {"PXSwitch", "Switch panel", "开关栏"},
         {"PXBarGraph", "Bar Display", "条形显示"},
+        {"PXPicture", "Picture", "图片显示"},
     };
     for (const auto& k : kinds) {
         QTest::addRow("%s en", k.Kind) << k.Kind << "en" << k.English;

@@ -529,6 +529,9 @@ void TestMainForm::addMenuItemsOfIndicatorsAndControls_data()
     QTest::newRow("LED") << "Opt"
                          << "LED-Anzeige"
                          << "PXLed";
+    QTest::newRow("picture") << "Opt"
+                             << "Bildanzeige"
+                             << "PXPicture";
 }
 
 void TestMainForm::addMenuItemsOfIndicatorsAndControls()
