@@ -6,9 +6,11 @@
 // loader that keeps the full picture would.
 //
 // The pictures are made once into a temporary folder: one JPEG and one PNG,
-// copied to 50 files each. The counter "peak_rss_MB" is the process's peak
-// resident size after the benchmark (getrusage); it only grows, so run one
-// benchmark per process (--benchmark_filter) to read it for that one alone.
+// copied to 50 files each, by a child process. The counter "peak_rss_MB" is
+// the process's peak resident size after the benchmark (getrusage); it only
+// grows, so run one benchmark per process (--benchmark_filter) to read it
+// for that one alone. Further baselines: the decoding alone, and what
+// keeping every picture whole would hold.
 
 #include "instruments/uPXControls.h"
 #include "instruments/uPXKindViews.h"
@@ -26,6 +28,8 @@
 
 #include <memory>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -64,7 +68,13 @@ struct TPictureFolder
     explicit TPictureFolder(const char* format)
     {
         const QString first = Dir.filePath(QStringLiteral("photo0.%1").arg(format));
-        Photo().save(first, format, 90);
+        // Made by a child process, so that the full picture it draws does
+        // not count in this process's peak resident size.
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(Photo().save(first, format, 90) ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
         Files.push_back(first);
         for (int i = 1; i < PictureCount; ++i) {
             Files.push_back(Dir.filePath(QStringLiteral("photo%1.%2").arg(i).arg(format)));
@@ -155,9 +165,37 @@ void BM_BareDecodeAndScale(benchmark::State& state, const char* format)
     state.counters["peak_rss_MB"] = PeakRssMB();
 }
 
+// The floor of the formats that cannot be read at a smaller size: the
+// decoding alone, whole, one file after the other.
+void BM_BareDecode(benchmark::State& state, const char* format)
+{
+    const TPictureFolder& folder = Folder(format);
+    for (auto _ : state)
+        for (const QString& file : folder.Files) {
+            QImage full = QImageReader(file).read();
+            benchmark::DoNotOptimize(full.bits());
+        }
+    state.counters["peak_rss_MB"] = PeakRssMB();
+}
+
+// What keeping every picture whole would hold.
+void BM_BareDecodeKeepAll(benchmark::State& state, const char* format)
+{
+    const TPictureFolder& folder = Folder(format);
+    for (auto _ : state) {
+        std::vector<QImage> kept;
+        for (const QString& file : folder.Files)
+            kept.push_back(QImageReader(file).read());
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.counters["peak_rss_MB"] = PeakRssMB();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_OpenAndPaint, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenAndPaint, png, "png")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareDecodeAndScale, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareDecodeAndScale, png, "png")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareDecode, png, "png")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BareDecodeKeepAll, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -22,6 +22,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -79,6 +81,7 @@ private slots:
     void defaults();
     void viewModes_data();
     void viewModes();
+    void fiveModesOnOneSheet();
     void keptAtTheDrawnSize();
     void valueChoosesThePicture();
     void indexZeroHidesInTheRunView();
@@ -205,6 +208,59 @@ void TestPXPicture::viewModes()
     PlexatoTest::SaveShot(shot, QStringLiteral("picture-%1.png").arg(QTest::currentDataTag()));
 }
 
+// The same 300 × 200 scene in the five modes side by side, each instrument
+// 150 × 120 before its mode: the sizes the modes give, and a picture of the
+// sheet to look at.
+void TestPXPicture::fiveModesOnOneSheet()
+{
+    QImage scene(300, 200, QImage::Format_RGB32);
+    {
+        QPainter p(&scene);
+        QLinearGradient sky(0, 0, 0, 200);
+        sky.setColorAt(0, QColor(90, 160, 230));
+        sky.setColorAt(1, QColor(220, 240, 255));
+        p.fillRect(scene.rect(), sky);
+        p.setBrush(QColor(250, 200, 40));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPoint(230, 60), 35, 35);
+        p.setBrush(QColor(60, 140, 60));
+        p.drawRect(0, 150, 300, 50);
+        p.setPen(Qt::black);
+        p.setFont(QFont("DejaVu Sans", 20, QFont::Bold));
+        p.drawText(QRect(0, 150, 300, 50), Qt::AlignCenter, "Plexato");
+    }
+    const QString file = Save(scene, "scene.png");
+    const struct
+    {
+        int Mode;
+        const char* Name;
+        QSize After;
+    } modes[] = {{P::ModeFit, "Einpassen", {150, 120}},
+                 {P::ModeStretch, "Strecken", {150, 120}},
+                 {P::ModeFixWidth, "Feste Breite", {150, 104}},
+                 {P::ModeFixHeight, "Feste Höhe", {174, 120}},
+                 {P::ModeOrig, "Originalgröße", {312, 212}}};
+    Sheet->resize(1000, 260);
+    int left = 4;
+    for (const auto& m : modes) {
+        TPXPicture* picture = NewPicture();
+        P& model = picture->Model();
+        model.SetViewMode(P::ModeFit);
+        model.SetLeft(left);
+        model.SetTop(4);
+        model.SetWidth(150);
+        model.SetHeight(120);
+        model.SetPicFile(1, file);
+        model.SetViewMode(m.Mode);
+        model.SetName(QString::fromUtf8(m.Name));
+        model.SetShowName(true);
+        QCOMPARE(picture->size(), m.After);
+        left += picture->width() + 8;
+    }
+    QVERIFY(Reports.isEmpty());
+    PlexatoTest::SaveShot(Sheet->grab().toImage(), "picture-five-modes.png");
+}
+
 // A large photo is kept at the size it is drawn at, no larger, and read
 // again when that size changes.
 void TestPXPicture::keptAtTheDrawnSize()
@@ -319,7 +375,7 @@ void TestPXPicture::unreadablePictureLeavesTheGreyPanel()
     picture->grab();
     QCOMPARE(Reports.size(), 2);
     PlexatoTest::SaveShot(picture->grab().toImage(),
-                          QStringLiteral("picture-unreadable-%1.png").arg(file));
+                          QStringLiteral("picture-unreadable-%1").arg(file));
 }
 
 // The loader takes PNG, BMP and JPEG by their content; a picture format
