@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +186,11 @@ void TestSheetBckgnd::unreadablePictureKeepsColourAndLoads_data()
     QTest::newRow("missing") << "nowhere.png" << QByteArray();
     QTest::newRow("not a picture") << "broken.png" << QByteArray("\x89PNG\r\n\x1a\nrubbish");
     QTest::newRow("a folder") << "." << QByteArray();
+    // Opening a pipe would wait for a writer and stop the project loading.
+    QTest::newRow("a pipe") << "pipe.png" << QByteArray();
+    QTest::newRow("a size beyond the bound")
+        << "huge.png"
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x02\0\0\0", 29);
 }
 
 void TestSheetBckgnd::unreadablePictureKeepsColourAndLoads()
@@ -192,6 +198,8 @@ void TestSheetBckgnd::unreadablePictureKeepsColourAndLoads()
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     const QString path = Dir.filePath(file);
+    if (file == "pipe.png")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (!content.isEmpty()) {
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));
