@@ -150,6 +150,24 @@ void BM_OpenAndPaint(benchmark::State& state, const char* format)
     state.counters["peak_rss_MB"] = PeakRssMB();
 }
 
+// The project read and every widget made, nothing drawn yet (a sheet not on
+// show): the headers alone are read.
+void BM_OpenOnly(benchmark::State& state, const char* format)
+{
+    const QByteArray text = ProjectText(Folder(format));
+    TStage stage;
+    for (auto _ : state) {
+        QByteArray copy = text;
+        QBuffer device(&copy);
+        device.open(QIODevice::ReadOnly);
+        MainProject().LoadFromDevice(device);
+        state.PauseTiming();
+        stage.Sheet->ClearInstruments();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_MB"] = PeakRssMB();
+}
+
 // The baseline: each file read whole and scaled to the size drawn.
 void BM_BareDecodeAndScale(benchmark::State& state, const char* format)
 {
@@ -195,6 +213,7 @@ void BM_BareDecodeKeepAll(benchmark::State& state, const char* format)
 
 BENCHMARK_CAPTURE(BM_OpenAndPaint, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_OpenAndPaint, png, "png")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_OpenOnly, png, "png")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_BareDecodeAndScale, jpeg, "jpg")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareDecodeAndScale, png, "png")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareDecode, png, "png")->Unit(benchmark::kMillisecond)->Iterations(3);
