@@ -143,19 +143,10 @@ void TPXPicture::Failed(int32_t k)
                   .arg(name));
 }
 
-void TPXPicture::Refresh()
+void TPXPicture::CheckHeaders()
 {
-    // Pictures beyond the count are never drawn again until it grows.
-    for (int32_t k = FModel.PicQty() + 1; k <= P::MaxPictures; ++k)
-        FKept[size_t(k)].Image = QImage();
-    if (FImagePanel)
-        FImagePanel->update();
-}
-
-void TPXPicture::KindChanged()
-{
-    // A file set anew: a header that cannot be read is told now, even for
-    // a picture not on show.
+    // A file set anew, or a count that grew: a header that cannot be read is
+    // told now, even for a picture not on show.
     for (int32_t k = 1; k <= FModel.PicQty(); ++k) {
         if (FKept[size_t(k)].Stamp == FModel.PicStamp(k))
             continue;
@@ -165,6 +156,21 @@ void TPXPicture::KindChanged()
             Failed(k);
         }
     }
+}
+
+void TPXPicture::Refresh()
+{
+    // Pictures beyond the count are never drawn again until it grows.
+    for (int32_t k = FModel.PicQty() + 1; k <= P::MaxPictures; ++k)
+        FKept[size_t(k)].Image = QImage();
+    CheckHeaders();
+    if (FImagePanel)
+        FImagePanel->update();
+}
+
+void TPXPicture::KindChanged()
+{
+    CheckHeaders();
     Layout();
 }
 

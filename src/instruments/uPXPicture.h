@@ -63,6 +63,7 @@ private:
     TPXPicture(QWidget* owner, std::unique_ptr<TPictureModel> model);
     void Build();
     void Forget(int32_t k, uint32_t stamp);
+    void CheckHeaders();
     void Failed(int32_t k);
 
     TPictureModel& FModel;

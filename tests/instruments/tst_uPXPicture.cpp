@@ -374,6 +374,16 @@ void TestPXPicture::unreadablePictureLeavesTheGreyPanel()
     m.SetPicFile(1, path);
     picture->grab();
     QCOMPARE(Reports.size(), 2);
+    // Beyond the count it is not shown; the count that reaches it tells it.
+    m.SetPicFile(1, good);
+    m.SetPicFile(3, path);
+    QCOMPARE(Reports.size(), 2);
+    m.SetPicQty(3);
+    m.SetValue(3);
+    m.Refresh();
+    picture->grab();
+    QCOMPARE(Reports.size(), 3);
+    QCOMPARE(picture->grab().toImage().pixelColor(30, 30), Grey);
     PlexatoTest::SaveShot(picture->grab().toImage(),
                           QStringLiteral("picture-unreadable-%1").arg(file));
 }
