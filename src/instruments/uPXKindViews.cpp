@@ -8,6 +8,7 @@
 #include "uPXInOut.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
+#include "uPXPicture.h"
 #include "uPXRemoteLabel.h"
 #include "uPXStringSend.h"
 #include "uPXSwitch.h"
@@ -33,6 +34,7 @@ void RegisterPXWidgetKinds()
     TPXBargraph::Register();
     TPXButton::Register();
     TPXled::Register();
+    TPXPicture::Register();
     TPXInOut::Register();
     TPXFileRec::Register();
     TPXNumericOut::Register();

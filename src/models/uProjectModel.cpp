@@ -8,6 +8,7 @@
 #include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
+#include "models/uPictureModel.h"
 #include "models/uRemoteLabelModel.h"
 #include "models/uStringSendModel.h"
 #include "models/uSwitchModel.h"
@@ -52,7 +53,7 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TButtonModel>("PXButton", tcButton, "PXBUTTON"),
         Kind<TLedModel>("PXLed", tcLED, "PXLED"),
         Kind<TFileRecModel>("PXFileRec", tcFileRec, "PXFILEREC"),
-        Planned("PXPicture", tcPicture, "PXPICTURE"),
+        Kind<TPictureModel>("PXPicture", tcPicture, "PXPICTURE"),
         Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),
         Kind<TInOutModel>("PXInOut", tcNone, "PXINOUT"),
         Kind<TBarGraphModel>("PXBarGraph", tcBarGraph, "PXBarGraph"),

@@ -580,6 +580,9 @@ void TestMainForm::addMenuItemsOfIndicatorsAndControls_data()
     QTest::newRow("file recorder") << "Ext"
                                    << "Dateirekorder"
                                    << "PXFileRec";
+    QTest::newRow("picture") << "Opt"
+                             << "Bildanzeige"
+                             << "PXPicture";
 }
 
 void TestMainForm::addMenuItemsOfIndicatorsAndControls()
