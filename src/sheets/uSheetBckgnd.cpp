@@ -14,19 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
 // Scaled pictures larger than this are not drawn (the sizes the listing
 // accepts stop at 9000).
 constexpr int MaxScaledSide = 9000;
-
-// A side worked out in double, kept within what an int holds.
-int Side(double v)
-{
-    return int(std::lround(std::clamp(v, 0.0, double(std::numeric_limits<int>::max() / 2))));
-}
 
 } // namespace
 
@@ -39,9 +32,9 @@ QSize TSheetBckgnd::ScaledSize(QSize picture, int32_t mode, int32_t width, int32
     case 0:
         return {width, height};
     case 1:
-        return {width, Side(width / ratio)};
+        return {width, int(std::lround(width / ratio))};
     case 2:
-        return {Side(height * ratio), height};
+        return {int(std::lround(height * ratio)), height};
     default:
         return picture;
     }
