@@ -4,9 +4,11 @@
 #include "uPXBargraph.h"
 #include "uPXButton.h"
 #include "uPXControls.h"
+#include "uPXFileRec.h"
 #include "uPXInOut.h"
 #include "uPXNumericDisp.h"
 #include "uPXNumericOut.h"
+#include "uPXPicture.h"
 #include "uPXRemoteLabel.h"
 #include "uPXStringSend.h"
 #include "uPXSwitch.h"
@@ -32,7 +34,9 @@ void RegisterPXWidgetKinds()
     TPXBargraph::Register();
     TPXButton::Register();
     TPXled::Register();
+    TPXPicture::Register();
     TPXInOut::Register();
+    TPXFileRec::Register();
     TPXNumericOut::Register();
     TPXRemoteLabel::Register();
     TPXStringSend::Register();

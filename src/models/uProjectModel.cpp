@@ -3,10 +3,12 @@
 #include "models/uAnalogDispModel.h"
 #include "models/uBarGraphModel.h"
 #include "models/uButtonModel.h"
+#include "models/uFileRecModel.h"
 #include "models/uInOutModel.h"
 #include "models/uLedModel.h"
 #include "models/uNumericDispModel.h"
 #include "models/uNumericOutModel.h"
+#include "models/uPictureModel.h"
 #include "models/uRemoteLabelModel.h"
 #include "models/uStringSendModel.h"
 #include "models/uSwitchModel.h"
@@ -50,8 +52,8 @@ const std::vector<TPXKind>& PXKinds()
         Kind<TStringSendModel>("PXStringSend", tcStringSend, "PXSTRINGSEND"),
         Kind<TButtonModel>("PXButton", tcButton, "PXBUTTON"),
         Kind<TLedModel>("PXLed", tcLED, "PXLED"),
-        Planned("PXFileRec", tcFileRec, "PXFILEREC"),
-        Planned("PXPicture", tcPicture, "PXPICTURE"),
+        Kind<TFileRecModel>("PXFileRec", tcFileRec, "PXFILEREC"),
+        Kind<TPictureModel>("PXPicture", tcPicture, "PXPICTURE"),
         Kind<TSwitchModel>("PXSwitch", tcSwitch, "PXSWITCH"),
         Kind<TInOutModel>("PXInOut", tcNone, "PXINOUT"),
         Kind<TBarGraphModel>("PXBarGraph", tcBarGraph, "PXBarGraph"),

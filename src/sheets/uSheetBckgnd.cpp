@@ -7,22 +7,18 @@
 #include "sheets/uSheet.h"
 #include "uikit/uColors.h"
 #include "uikit/uLangStrings.h"
+#include "uikit/uPictureLoader.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 
-std::function<void(const QString&)> TSheetBckgnd::ReportFailure;
-
 namespace {
 
-// Pictures bigger than this are refused rather than allowed to take the
-// memory of a damaged or hostile file.
-constexpr int MaxPictureSide = 16384;
+// Scaled pictures larger than this are not drawn (the sizes the listing
+// accepts stop at 9000).
 constexpr int MaxScaledSide = 9000;
 
 } // namespace
@@ -53,29 +49,28 @@ void TSheetBckgnd::Update()
         Rescale();
 }
 
+// Only the header is read here; the picture is decoded at the size it is
+// drawn at when it is scaled.
 void TSheetBckgnd::Load()
 {
     FLoadedFile = FModel.PicFile();
-    FPicture = QImage();
+    FNatural = QSize();
     FScaledMode = -1; // scale the new picture
     if (FLoadedFile.isEmpty())
         return;
-    const QString path = AbsoluteName(FLoadedFile);
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > MaxPictureSide || size.height() > MaxPictureSide))
-        reader.setScaledSize(size.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio));
-    if (!QFileInfo(path).isFile() || !reader.read(&FPicture) || FPicture.isNull()) {
-        FPicture = QImage();
-        if (FReportedFile != FLoadedFile && ReportFailure) {
-            FReportedFile = FLoadedFile;
-            ReportFailure(PXText("usheetbckgnd.spicfail", "Hintergrundbild nicht lesbar: %1",
-                                 "Background picture cannot be read: %1")
-                              .arg(FLoadedFile));
-        }
+    const TPictureHeader header = ProbePicture(AbsoluteName(FLoadedFile));
+    if (!header.Ok()) {
+        ReportFailure();
         return;
     }
-    FReportedFile.clear();
+    FNatural = QSize(header.Width, header.Height);
+}
+
+void TSheetBckgnd::ReportFailure()
+{
+    FNote.Failed(FLoadedFile, PXText("usheetbckgnd.spicfail", "Hintergrundbild nicht lesbar: %1",
+                                     "Background picture cannot be read: %1")
+                                  .arg(FLoadedFile));
 }
 
 void TSheetBckgnd::Rescale()
@@ -86,14 +81,24 @@ void TSheetBckgnd::Rescale()
     FScaled = QImage();
     FScaledWidth = 0;
     FScaledHeight = 0;
-    if (FPicture.isNull())
+    if (FNatural.isEmpty())
         return;
-    const QSize size = ScaledSize(FPicture.size(), FScaledMode, FScaledForWidth, FScaledForHeight);
+    const QSize size = ScaledSize(FNatural, FScaledMode, FScaledForWidth, FScaledForHeight);
     FScaledWidth = size.width();
     FScaledHeight = size.height();
     if (size.isEmpty() || size.width() > MaxScaledSide || size.height() > MaxScaledSide)
         return;
-    FScaled = FPicture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    TPictureDecode decoded = DecodePicture(AbsoluteName(FLoadedFile), size);
+    if (decoded.Image.isNull()) {
+        // Not tried again until the file name changes.
+        FNatural = QSize();
+        FScaledWidth = 0;
+        FScaledHeight = 0;
+        ReportFailure();
+        return;
+    }
+    FScaled = std::move(decoded.Image);
+    FNote.Succeeded();
 }
 
 void TSheetBckgnd::Paint(QPainter& p, const QRect& client, uint32_t color)

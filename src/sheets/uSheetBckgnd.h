@@ -2,15 +2,16 @@
 
 // The background of a sheet: the run and edit colours and the picture of its
 // model, loaded and scaled here and drawn at the sheet's top left corner,
-// never scrolling with the contents. A picture that cannot be loaded leaves
-// the colours alone and is reported once per file name through
-// ReportFailure; nothing waits for the user. User-interface thread.
+// never scrolling with the contents. The picture is read by the shared
+// loader (uikit/uPictureLoader.h) and decoded at the size it is drawn at; one
+// that cannot be read leaves the colours alone and is told once per file
+// name in the status field. User-interface thread.
+
+#include "uikit/uPictureLoader.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QString>
-
-#include <functional>
 
 class TSheetModel;
 
@@ -25,7 +26,7 @@ public:
 
     // The picture as drawn; null without a picture.
     const QImage& Scaled() const { return FScaled; }
-    bool HasPicture() const { return !FPicture.isNull(); }
+    bool HasPicture() const { return !FNatural.isEmpty(); }
     int32_t ScaledWidth() const { return FScaledWidth; }
     int32_t ScaledHeight() const { return FScaledHeight; }
 
@@ -34,9 +35,6 @@ public:
     // Only the picture (the edit layer fills its own colour).
     void PaintPicture(QPainter& p, const QRect& client);
 
-    // Where a picture that cannot be loaded is told about (the status area).
-    static std::function<void(const QString& message)> ReportFailure;
-
     // The display size of a picture of `picture` size under the model's
     // mode and requested size.
     static QSize ScaledSize(QSize picture, int32_t mode, int32_t width, int32_t height);
@@ -44,12 +42,13 @@ public:
 private:
     void Load();
     void Rescale();
+    void ReportFailure();
 
     const TSheetModel& FModel;
-    QImage FPicture;
+    QSize FNatural; // the picture's own size; empty without a readable picture
     QImage FScaled;
     QString FLoadedFile;
-    QString FReportedFile; // the last file reported as unreadable
+    TPictureFailureNote FNote;
     int32_t FScaledMode = -1;
     int32_t FScaledForWidth = -1;
     int32_t FScaledForHeight = -1;

@@ -5,6 +5,7 @@
 
 #include "instruments/uPXControls.h"
 #include "instruments/uPXKindViews.h"
+#include "models/uFileRecModel.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
@@ -33,6 +34,7 @@
 #include "uViewMode.h"
 #include "uikit/IconButton.h"
 #include "uikit/uLangStrings.h"
+#include "uikit/uPictureLoader.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uSendAnim.h"
 #include "uikit/uTabBar.h"
@@ -91,7 +93,7 @@ TMainForm::~TMainForm()
     TFileLoad& files = TFileLoad::Main();
     files.OnWriteProject = nullptr;
     files.OnBeforeLoad = nullptr;
-    TSheetBckgnd::ReportFailure = nullptr;
+    SetPictureReport(nullptr);
     if (TRunSheet* run = TRunSheet::Instance()) {
         run->Hooks.SaveProject = nullptr;
         run->Hooks.OpenProject = nullptr;
@@ -182,10 +184,19 @@ void TMainForm::CreateRunWindow()
     auto* run = new TRunSheet(PanelWork);
     ConnectEditMode(*run);
     InstallSheetTabs(*run);
-    // A background picture that cannot be read is told in the status field;
-    // the next change of the connection state writes over it.
-    TSheetBckgnd::ReportFailure = [this](const QString& message) {
-        StatusShape->SetText(message);
+    // A picture that cannot be read (a background's, a picture instrument's)
+    // is told in the status field; the next change of the connection state
+    // writes over it.
+    SetPictureReport([this](const QString& message) { StatusShape->SetText(message); });
+    // A recorder's failure or loss comes while the connection starts or
+    // runs; it is shown after the connection's own status text, which would
+    // otherwise write over it at once. The field is narrow: a short text,
+    // and the whole story in its tool tip.
+    TFileRecModel::ReportStatus = [this](const QString& text, const QString& detail) {
+        QTimer::singleShot(0, this, [this, text, detail] {
+            StatusShape->SetText(text);
+            StatusShape->setToolTip(detail);
+        });
     };
     run->setFont(font());
     run->setGeometry(0, 0, PanelWork->width(), PanelWork->height());
@@ -579,6 +590,7 @@ void TMainForm::SetConnectionMark(TColor color)
 
 void TMainForm::SetStatusText(int state)
 {
+    StatusShape->setToolTip(QString());
     switch (TConnectionState(state)) {
     case TConnectionState::Connecting:
         StatusShape->SetText(PXText("uterminal.sterconnecting", "Verbinden...", "Connecting..."));

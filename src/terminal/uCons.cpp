@@ -315,11 +315,9 @@ void TCons::OpenLog()
     if (FileOpen())
         return;
     FLogError.clear();
-    Log.setFileName(LogPath());
-    const QIODevice::OpenMode mode = WrittenBefore ? QIODevice::WriteOnly | QIODevice::Append
-                                                   : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!Log.open(mode)) {
-        LogFailed(Log.errorString());
+    if (!Log.Open(LogPath(),
+                  WrittenBefore ? TRecordFile::TMode::Append : TRecordFile::TMode::Truncate)) {
+        LogFailed(Log.ErrorText());
         return;
     }
     const QDateTime now = Now();
@@ -340,8 +338,8 @@ void TCons::CloseLog()
         return;
     // Texts still buffered belong to this recording.
     Drain();
-    if (FileOpen())
-        Log.close();
+    Log.Close();
+    Pending.clear();
     LogDirty = false;
 }
 
@@ -349,11 +347,7 @@ void TCons::WriteLog(std::string_view bytes)
 {
     if (!FileOpen())
         return;
-    if (Log.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        LogFailed(Log.errorString());
-        return;
-    }
+    Pending.append(bytes);
     LogDirty = true;
 }
 
@@ -362,17 +356,19 @@ void TCons::FlushLog()
     if (!FileOpen() || !LogDirty)
         return;
     LogDirty = false;
-    if (!Log.flush())
-        LogFailed(Log.errorString());
+    const bool written = Log.Write(Pending);
+    Pending.clear();
+    if (!written)
+        LogFailed(Log.ErrorText());
 }
 
-void TCons::LogFailed(const QString& reason)
+void TCons::LogFailed(const QString& error)
 {
-    // What was flushed before stays in the file; the rest of this recording
-    // is not written. The next connect tries again.
-    FLogError = LogPath() + QStringLiteral(": ") + reason;
-    if (Log.isOpen())
-        Log.close();
+    // What was handed over before stays in the file; the rest of this
+    // recording is not written. The next connect tries again.
+    FLogError = error;
+    Log.Close();
+    Pending.clear();
     LogDirty = false;
     UpdateMarks();
 }

@@ -4,16 +4,18 @@
 // recording, written to a log file. Receive threads hand the texts over
 // through a double buffer; the connection loop shows and writes them.
 //
-// The log is written through a buffered file that is flushed after every
-// pass of the connection loop that wrote to it and when it is closed, so a
-// crash loses at most one pass of text. A log that cannot be opened or
-// written turns the recording mark red with the reason as its tool tip.
+// The log's text is collected during a pass of the connection loop and handed
+// to the system at its end and when the log is closed, so a crash loses at
+// most one pass of text. It is opened like a recorder's file: without
+// blocking, only as a regular file, and never while a recorder writes the
+// same file. A log that cannot be opened or written turns the recording mark
+// red with the reason as its tool tip.
 
+#include "models/uRecordFile.h"
 #include "protocol/uBuffer.h"
 
 #include <QColor>
 #include <QDateTime>
-#include <QFile>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QString>
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class QAbstractButton;
@@ -105,7 +108,7 @@ public:
     void SetFileName(const QString& name);
     // The name as a project file stores it, taken unchanged.
     void SetStoredFileName(const QString& name) { FFileName = name; }
-    bool FileOpen() const { return Log.isOpen(); }
+    bool FileOpen() const { return Log.IsOpen(); }
     // Why the log last failed; empty when it did not.
     QString LogError() const { return FLogError; }
     // The full path the log is written to.
@@ -123,7 +126,7 @@ private:
     void CloseLog();
     void WriteLog(std::string_view bytes);
     void FlushLog();
-    void LogFailed(const QString& reason);
+    void LogFailed(const QString& error);
 
     TConsoleSheet& Sheet;
     QAbstractButton* ActiveBox = nullptr;
@@ -135,7 +138,9 @@ private:
     bool Connected = false;
     QString FFileName = QStringLiteral("ConsoleLog.txt");
     TStringBuffer Texts{TextBufferSize};
-    QFile Log;
+    TRecordFile Log;
+    // Written in this pass of the connection loop, not yet handed over.
+    std::string Pending;
     bool WrittenBefore = false;
     bool LogDirty = false;
     QString FLogError;

@@ -180,9 +180,21 @@ void TestProjectModel::blockInBlockOut_data()
         "ledColor1 $0000FF00\nledColor2 $000000FF\nledColor3 $00FF0000\n"
         "font name=\"DejaVu Sans\" size=8 color=$00000080 style=bold\n"
         "frameColor $00808080\nframewidth 2\n");
+    // Two pictures: their keys are written, the others not. The files do not
+    // exist, so the size stays as written.
+    QTest::newRow("PXPICTURE") << QByteArray(
+        "PXPICTURE\ndenom \"Ventil\"\nsource \"#4\"\nshowDenom true\nshowSource true\n"
+        "viewMode stretch\nposition x=20 y=30\nsize x=150 y=90\npicQty 2\n"
+        "picFile1 \"zu.png\"\npicFile2 \"/nirgends/auf.jpg\"\ninit 2\n"
+        "font name=\"DejaVu Sans\" size=8 color=$0000FF00 style=bold\n"
+        "frameColor $00808080\nframewidth 2\n");
     QTest::newRow("PXINOUT") << QByteArray(
         "PXINOUT\ndenom \"Weiter\"\ninSource \"#3*2\"\noutSource \"#12\"\nshowDenom false\n"
         "position x=30 y=40\nsize x=150 y=40\nhideInRun false\n");
+    QTest::newRow("PXFILEREC") << QByteArray(
+        "PXFILEREC\ndenom \"Log\"\nsource \"#3*2\"\nshowDenom false\nshowSource true\n"
+        "position x=30 y=40\nsize x=150 y=40\nfile \"/tmp/Messung 1.csv\"\nordinal false\n"
+        "timestamp true\ncsvfile true\n");
     // Free text mode writes its text and no number.
     QTest::newRow("PXBUTTON") << QByteArray(
         "PXBUTTON\ndenom \"Los\"\nsource \"#20\"\nshowDenom true\nshowSource true\n"
@@ -232,7 +244,7 @@ void TestProjectModel::fileIsNormalised_data()
                         .replace("size x=200 y=50", "size x=200 y=40");
     QTest::newRow("shuffled keys and unknown sets")
         << QByteArray("PXNOSUCHSET\ndenom \"x\"\nPXNUMERICDISP\nframewidth 2\ndenom \"a\"\n"
-                      "PXPICTURE\ndenom \"not yet a kind\"\n")
+                      "PXNOSUCHKIND\ndenom \"not a kind\"\n")
         << Header + QByteArray(dispDefaults)
                         .replace("denom \"\"", "denom \"a\"")
                         .replace("framewidth 6", "framewidth 2");
@@ -357,7 +369,8 @@ void TestProjectModel::boundsAboveLimitIgnored()
 void TestProjectModel::receiveThreadMeetsEdits_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed", "PXInOut"})
+    for (const char* kind : {"PXNumericDisp", "PXAnalogDisp", "PXBarGraph", "PXLed", "PXInOut",
+                             "PXFileRec", "PXPicture"})
         QTest::newRow(kind) << QString(kind);
 }
 

@@ -179,12 +179,14 @@ void TestChannelTable::outputOnlyUnderItsHeading()
     QCOMPARE(List->SetListOut.Sets.front()->y(), 26 + 25 + 28);
 }
 
-// The LED reads its channel; the bar graph reads one and sends on another
-// (its output child); the switch bar and the button send.
+// The LED, the picture and the file recorder read their channels; the bar
+// graph reads one and sends on another (its output child); the switch bar and
+// the button send.
 void TestChannelTable::indicatorsAndControlsUnderTheirHeadings()
 {
-    const std::pair<const char*, const char*> made[] = {
-        {"PXLed", "#7"}, {"PXBarGraph", "#8"}, {"PXSwitch", "#10"}, {"PXButton", "#11"}};
+    const std::pair<const char*, const char*> made[] = {{"PXLed", "#7"},      {"PXBarGraph", "#8"},
+                                                        {"PXSwitch", "#10"},  {"PXButton", "#11"},
+                                                        {"PXFileRec", "#12"}, {"PXPicture", "#6"}};
     TPXModel* bar = nullptr;
     for (const auto& [kind, formula] : made) {
         TPXModel* e = MainProject().NewInstrument(kind);
@@ -197,7 +199,7 @@ void TestChannelTable::indicatorsAndControlsUnderTheirHeadings()
     bar->Attached().front()->SetSource("#9");
     RefreshLayer(*CurrentSheet());
     List->Show();
-    QCOMPARE(Entries(List->SetListIn), (QStringList{"#7", "#8"}));
+    QCOMPARE(Entries(List->SetListIn), (QStringList{"#6", "#7", "#8", "#12"}));
     QCOMPARE(Entries(List->SetListOut), (QStringList{"#9", "#10", "#11"}));
 }
 

@@ -15,6 +15,7 @@
 #include "sheets/uSheet.h"
 #include "sheets/uSheetBckgnd.h"
 #include "uikit/uColors.h"
+#include "uikit/uPictureLoader.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,14 +90,12 @@ void TestSheetBckgnd::init()
     Run = new TRunSheet(WorkArea.get());
     WorkArea->show();
     Reports.clear();
-    TSheetBckgnd::ReportFailure = [this](const QString& message) {
-        Reports << message;
-    };
+    SetPictureReport([this](const QString& message) { Reports << message; });
 }
 
 void TestSheetBckgnd::cleanup()
 {
-    TSheetBckgnd::ReportFailure = nullptr;
+    SetPictureReport(nullptr);
     WorkArea.reset();
     Run = nullptr;
 }
@@ -186,6 +186,11 @@ void TestSheetBckgnd::unreadablePictureKeepsColourAndLoads_data()
     QTest::newRow("missing") << "nowhere.png" << QByteArray();
     QTest::newRow("not a picture") << "broken.png" << QByteArray("\x89PNG\r\n\x1a\nrubbish");
     QTest::newRow("a folder") << "." << QByteArray();
+    // Opening a pipe would wait for a writer and stop the project loading.
+    QTest::newRow("a pipe") << "pipe.png" << QByteArray();
+    QTest::newRow("a size beyond the bound")
+        << "huge.png"
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\x4e\x20\x08\x02\0\0\0", 29);
 }
 
 void TestSheetBckgnd::unreadablePictureKeepsColourAndLoads()
@@ -193,6 +198,8 @@ void TestSheetBckgnd::unreadablePictureKeepsColourAndLoads()
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     const QString path = Dir.filePath(file);
+    if (file == "pipe.png")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (!content.isEmpty()) {
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly));

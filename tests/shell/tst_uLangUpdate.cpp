@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -29,6 +30,16 @@
 namespace {
 
 // Every text of the window a user can read, keyed by where it stands.
+// The toolkit's own file dialog (the picture rows share one) speaks the
+// toolkit's language, not the catalogues'.
+bool InFileDialog(const QObject* o)
+{
+    for (; o; o = o->parent())
+        if (qobject_cast<const QFileDialog*>(o))
+            return true;
+    return false;
+}
+
 std::map<QString, QString> VisibleTexts(TMainForm& form)
 {
     std::map<QString, QString> texts;
@@ -39,6 +50,8 @@ std::map<QString, QString> VisibleTexts(TMainForm& form)
             .arg(QLatin1String(what));
     };
     for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (InFileDialog(w))
+            continue;
         if (!w->toolTip().isEmpty())
             texts[key(w, "tip")] = w->toolTip();
         if (auto* l = qobject_cast<QLabel*>(w))
@@ -55,7 +68,7 @@ std::map<QString, QString> VisibleTexts(TMainForm& form)
     for (TTabElement* tab : form.PageTabBar->Tabs)
         texts[key(tab, "caption")] = tab->Caption;
     for (QAction* a : form.findChildren<QAction*>())
-        if (!a->isSeparator())
+        if (!a->isSeparator() && !InFileDialog(a))
             texts[key(a, "text")] = a->text();
     texts[QStringLiteral("status")] = form.StatusShape->Text();
     return texts;
@@ -153,7 +166,8 @@ void TestLangUpdate::chineseRelabelsTheRibbon()
     QVERIFY(HasChinese(Form->StatusShape->Text()));
     // The add menus and the run window's context menus follow as well.
     for (QAction* a : Form->findChildren<QAction*>())
-        if (!a->isSeparator() && !a->text().isEmpty() && !LanguageItems(*Form).contains(a->text()))
+        if (!a->isSeparator() && !a->text().isEmpty() && !InFileDialog(a) &&
+            !LanguageItems(*Form).contains(a->text()))
             QVERIFY2(HasChinese(a->text()), qPrintable(a->text()));
 }
 
@@ -224,6 +238,7 @@ void TestLangUpdate::switchClosesThePanel_data()
         {"PXButton", "Button", "按钮"},
         {"PXSwitch", "Switch panel", "开关栏"},
         {"PXBarGraph", "Bar Display", "条形显示"},
+        {"PXPicture", "Picture", "图片显示"},
     };
     for (const auto& k : kinds) {
         QTest::addRow("%s en", k.Kind) << k.Kind << "en" << k.English;

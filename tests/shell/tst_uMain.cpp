@@ -6,6 +6,7 @@
 
 #include "instruments/uPXAnalogDisp.h"
 #include "instruments/uPXControls.h"
+#include "instruments/uPXFileRec.h"
 #include "instruments/uPXNumericDisp.h"
 #include "instruments/uPXNumericOut.h"
 #include "instruments/uPXXYChart.h"
@@ -29,6 +30,7 @@
 #include "terminal/uTerm.h"
 #include "terminal/uTermBox.h"
 #include "uikit/IconButton.h"
+#include "uikit/uLangStrings.h"
 #include "uikit/uRibbonButton.h"
 #include "uikit/uSendAnim.h"
 #include "uikit/uTabBar.h"
@@ -36,6 +38,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -136,6 +140,7 @@ private slots:
     void sendSimulation();
     void connectAndEnterEditDisconnects();
     void failedConnectShowsInterfacePage();
+    void recorderFailureInTheStatusField();
     void addPortButtons_data();
     void addPortButtons();
     void pageSwitching_data();
@@ -386,6 +391,49 @@ void TestMainForm::failedConnectShowsInterfacePage()
     QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
 }
 
+// A recorder whose file cannot be opened says so in the status field, after
+// the connection has shown its own state there; the next state clears it.
+void TestMainForm::recorderFailureInTheStatusField()
+{
+    TSheet* sheet = CurrentSheet();
+    QVERIFY(sheet);
+    sheet->ClearInstruments();
+    AddPort();
+    QTest::mouseClick(Form->ButtonInstExt, Qt::LeftButton);
+    PlexatoTest::ClickMenuItem(Form->MenuInstExt, "Dateirekorder");
+    auto* box = qobject_cast<TPXFileRec*>(sheet->Instruments().back());
+    QVERIFY(box);
+    box->Model().SetSource("#5");
+    box->Model().SetFileName("/dev/full");
+    ClickTab(PageRun);
+    QTest::mouseClick(Form->ButtonConnect, Qt::LeftButton);
+    QVERIFY(Form->Terminal().IsConnected());
+    QVERIFY(!box->Model().FileError().isEmpty());
+    // A short text fits the narrow field; the tool tip tells the rest.
+    QTRY_COMPARE(Form->StatusShape->Text(), QString::fromUtf8("\u26A0 Dateifehler"));
+    QCOMPARE(Form->StatusShape->toolTip(), "Rekorder: " + box->Model().FileError());
+    // The texts a recorder may put there fit the field whole, in every
+    // language.
+    const QFontMetrics metrics(Form->StatusShape->StatusLabel->font());
+    for (TLangCode lang : {TLangCode::De, TLangCode::En, TLangCode::Zh}) {
+        TLangTexts::SetCurrent(lang);
+        for (const QString& text : {PXText("upxfilerec.srecfileerror", "Dateifehler", "File error"),
+                                    PXText("upxfilerec.sreclost", "Verluste", "Values lost")}) {
+            const QString shown = QString::fromUtf8("\u26A0 ") + text;
+            QVERIFY2(metrics.horizontalAdvance(shown) <= Form->StatusShape->width(),
+                     qPrintable(shown));
+        }
+    }
+    TLangTexts::SetCurrent(TLangCode::De);
+    QCOMPARE(Form->StatusShape->Color(), ConnectedMarkColor);
+    PlexatoTest::SaveShot(Form->grab().toImage(), "filerec-status-field.png");
+    ClickTab(PageEdit);
+    QCOMPARE(Form->StatusShape->Text(), QString("Getrennt"));
+    QVERIFY(Form->StatusShape->toolTip().isEmpty());
+    PlexatoTest::SaveShot(Form->grab().toImage(), "filerec-edit-page-after.png");
+    sheet->ClearInstruments();
+}
+
 void TestMainForm::addPortButtons_data()
 {
     QTest::addColumn<bool>("serial");
@@ -529,6 +577,12 @@ void TestMainForm::addMenuItemsOfIndicatorsAndControls_data()
     QTest::newRow("LED") << "Opt"
                          << "LED-Anzeige"
                          << "PXLed";
+    QTest::newRow("file recorder") << "Ext"
+                                   << "Dateirekorder"
+                                   << "PXFileRec";
+    QTest::newRow("picture") << "Opt"
+                             << "Bildanzeige"
+                             << "PXPicture";
 }
 
 void TestMainForm::addMenuItemsOfIndicatorsAndControls()
@@ -539,7 +593,8 @@ void TestMainForm::addMenuItemsOfIndicatorsAndControls()
     const std::map<QString, std::pair<TRibbonButton*, QMenu*>> menus = {
         {"AD", {Form->ButtonInstAD, Form->MenuInstAD}},
         {"Switches", {Form->ButtonInstSwitches, Form->MenuInstSwitches}},
-        {"Opt", {Form->ButtonInstOpt, Form->MenuInstOpt}}};
+        {"Opt", {Form->ButtonInstOpt, Form->MenuInstOpt}},
+        {"Ext", {Form->ButtonInstExt, Form->MenuInstExt}}};
     const auto [ribbonButton, menu] = menus.at(button);
     TSheet* sheet = CurrentSheet();
     QVERIFY(sheet);

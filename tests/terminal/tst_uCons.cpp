@@ -1,6 +1,12 @@
 #include "TerminalStage.h"
 #include "TestMain.h"
 
+#include "models/uRecordFile.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
 class TestCons : public QObject
 {
     Q_OBJECT
@@ -230,11 +236,20 @@ private slots:
         QTest::newRow("missing folder") << QStringLiteral("no/such/folder/log.txt");
         QTest::newRow("a folder") << QStringLiteral(".");
         QTest::newRow("device full") << QStringLiteral("/dev/full");
+        // Opening must not wait for a reader that never comes.
+        QTest::newRow("FIFO without a reader") << QStringLiteral("fifo");
+        // A file a recorder writes is not shared.
+        QTest::newRow("a recorder's file") << QStringLiteral("record.dat");
     }
     void unwritableLogShowsTheReason()
     {
         QFETCH(QString, file);
         TConsStage stage;
+        if (file == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(stage.Dir.filePath(file)).constData(), 0600), 0);
+        TRecordFile recorder;
+        if (file == "record.dat")
+            QVERIFY(recorder.Open(stage.Dir.filePath(file), TRecordFile::TMode::Truncate));
         stage.Cons.SetActive(true);
         stage.Cons.SetFileName(file);
         QTest::mouseClick(&stage.RecordBox, Qt::LeftButton);

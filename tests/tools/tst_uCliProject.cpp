@@ -117,6 +117,7 @@ private slots:
     void roundTripKeepsSavedProject();
     void roundTrip_data();
     void roundTrip();
+    void pictureBesideTheProjectSetsTheSize();
     void unreadableFile_data();
     void unreadableFile();
 };
@@ -141,9 +142,10 @@ void TestCliProject::check_data()
     QTest::newRow("unknown set and lines before any set")
         << QByteArray("junk\nPXNOSUCHSET\nport \"1\"\nPXGENERAL\r\nshowCompileState true\r\n")
         << QByteArray("PXGENERAL\t1\n");
-    QTest::newRow("a kind not built yet is not read")
-        << QByteArray("PXPICTURE\ndenom \"a\"\nPXGENERAL\nshowCompileState true\n")
-        << QByteArray("PXGENERAL\t1\n");
+    QTest::newRow("a picture instrument")
+        << QByteArray("PXPICTURE\ndenom \"a\"\npicFile3 \"x.png\"\nPXGENERAL\n"
+                      "showCompileState true\n")
+        << QByteArray("PXPICTURE\t2\nPXGENERAL\t1\n");
     QTest::newRow("a key twice counts twice")
         << QByteArray("PXNUMERICDISP\ndenom \"a\"\ndenom \"b\"\n")
         << QByteArray("PXNUMERICDISP\t2\n");
@@ -220,6 +222,25 @@ void TestCliProject::roundTrip()
     const TRun run = RunProject({"roundtrip", path});
     QCOMPARE(run.Status, 0);
     QCOMPARE(run.Out, output);
+}
+
+// A picture named without a folder lies beside the project; its header
+// gives the height for a fixed width, as in the program.
+void TestCliProject::pictureBesideTheProjectSetsTheSize()
+{
+    QTemporaryDir dir;
+    QFile picture(dir.filePath("pic.png"));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    // The signature and the header chunk of a 400 × 200 PNG.
+    picture.write(
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\x90\0\0\0\xc8\x08\x02\0\0\0", 29));
+    picture.close();
+    const QString path =
+        WriteFile(dir, "PXPICTURE\nviewMode fixWidth\nsize x=212 y=50\npicFile1 \"pic.png\"\n");
+    const TRun run = RunProject({"roundtrip", path});
+    QCOMPARE(run.Status, 0);
+    QVERIFY2(run.Out.contains("size x=212 y=112\n"), run.Out.constData());
+    QVERIFY(run.Out.contains("picFile1 \"pic.png\"\n"));
 }
 
 void TestCliProject::unreadableFile_data()

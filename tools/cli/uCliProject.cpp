@@ -4,6 +4,7 @@
 #include "uCliCommands.h"
 
 #include "models/uProjectModel.h"
+#include "persistence/uFileHandling.h"
 #include "persistence/uFileLoader.h"
 #include "persistence/uProjectFile.h"
 #include "ports/uPorts.h"
@@ -24,6 +25,9 @@ int RunProject(const CliArgs& args)
     // A project of its own, as New leaves one: no port, one empty sheet.
     TPXPort::RemoveAllPorts();
     TFileLoad files;
+    // Picture names relative to the project are found as the program finds
+    // them: their sizes decide the instruments' sizes in some view modes.
+    files.ProjectDir = ExtractDir(QString::fromStdString(args[1])).toStdString();
     TProjectModel project(files);
     if (args[0] == "check") {
         files.OnSetRead = [](const TFLSet& set, int applied) {
