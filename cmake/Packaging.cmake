@@ -47,6 +47,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PLEXATO_PACKAGING_DIR}/copyright
         DESTINATION ${PLEXATO_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/demo/demo.plex
+              ${PROJECT_SOURCE_DIR}/resources/demo/lampe-aus.png
+              ${PROJECT_SOURCE_DIR}/resources/demo/lampe-an.png
         DESTINATION ${PLEXATO_INSTALL_DATADIR}/demo)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps;

@@ -49,6 +49,7 @@ expected=(
     /usr/share/doc/plexato/copyright /usr/share/doc/plexato/LICENSE
     /usr/share/doc/plexato/README.md
     /usr/share/plexato/demo/demo.plex
+    /usr/share/plexato/demo/lampe-aus.png /usr/share/plexato/demo/lampe-an.png
 )
 for path in "${expected[@]}"; do
     grep -qxF "$path" "$work/paths" || fail "$path is not in the package"

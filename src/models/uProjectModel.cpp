@@ -34,11 +34,6 @@ template <class M> TPXKind Kind(const char* tag, int32_t code, const char* set)
             &M::DescribeSet};
 }
 
-TPXKind Planned(const char* tag, int32_t code, const char* set)
-{
-    return {tag, code, set, {}, {}};
-}
-
 } // namespace
 
 const std::vector<TPXKind>& PXKinds()

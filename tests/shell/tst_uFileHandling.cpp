@@ -494,11 +494,12 @@ void TestFileHandling::commandLineOpensDemo()
     QCOMPARE(Form->windowTitle(), QString("demo - Plexato"));
     QCOMPARE(TPXPort::PortCount(), 1);
     QVERIFY(dynamic_cast<TUDPPort*>(TPXPort::PortList().front().get()));
-    // Values, charts, the switching sheet (LEDs, a bar graph, a switch bar, a
-    // push button and the display of what comes back) and the text sheet (two
-    // remote labels, a string send, an in/out channel and a display).
+    // Values with two recorders, charts, the switching sheet (LEDs, a bar
+    // graph, a switch bar, a push button, a picture and the display of what
+    // comes back) and the text sheet (two remote labels, a string send, an
+    // in/out channel and a display).
     QCOMPARE(SheetList().size(), size_t(4));
-    QCOMPARE(InstrumentCount(), 20);
+    QCOMPARE(InstrumentCount(), 23);
     QVERIFY(Messages.isEmpty());
     // At the window's start size every sheet shows all its instruments.
     QCOMPARE(SheetList().front()->parentWidget()->size(),
