@@ -1,5 +1,7 @@
 #include "uPXFileRec.h"
 
+#include "uPXBoxLines.h"
+
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
 #include "uikit/uLangStrings.h"
@@ -42,19 +44,6 @@ const QPixmap& RecorderPicture()
     return picture;
 }
 
-QLabel* MakeLine(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Names, formulas and file names are shown as typed, never as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setMargin(0);
-    return label;
-}
-
-const char FailureStyle[] = "color: #C00000;";
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -79,18 +68,12 @@ void TPXFileRec::Build()
     FIcon = new QLabel(this);
     FIcon->setPixmap(RecorderPicture());
     FIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    FNameLabel = MakeLine(this);
-    FFileLabel = MakeLine(this);
+    FNameLabel = MakeBoxLine(this);
+    FFileLabel = MakeBoxLine(this);
     // The tool tip (the full path or the failure) needs the mouse.
     FFileLabel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    FLostLabel = MakeLine(this);
-    FLostLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // On the box's grey, so it covers the end of a long caption instead of
-    // running into it.
-    FLostLabel->setStyleSheet(QString::fromLatin1(FailureStyle) +
-                              QStringLiteral("background-color: #C0C0C0; padding-left: 3px;"));
-    FLostLabel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    FLostLabel->hide();
+    // Values that were not recorded, at the end of the caption line.
+    FLostLabel = MakeBoxWarning(this);
     Start();
     KindChanged();
 }
@@ -102,16 +85,15 @@ void TPXFileRec::Refresh()
     const QString failure = FModel.FileError();
     const bool failed = !failure.isEmpty();
     if (failed != FShowsFailure)
-        FFileLabel->setStyleSheet(failed ? QString::fromLatin1(FailureStyle) : QString());
+        FFileLabel->setStyleSheet(failed ? BoxFailureStyle() : QString());
     FShowsFailure = failed;
     FFileLabel->setToolTip(failed ? failure : FModel.FilePath());
     const uint64_t lost = FModel.LostValues();
-    FLostLabel->setVisible(lost > 0);
-    FLostLabel->setText(QStringLiteral("\u26A0 %1").arg(lost));
-    PlaceLostLabel();
-    FLostLabel->setToolTip(
+    ShowBoxWarning(
+        *FLostLabel, lost,
         PXText("upxfilerec.sreclostcount", "%1 Werte nicht aufgezeichnet", "%1 values not recorded")
             .arg(lost));
+    PlaceLostLabel();
 }
 
 void TPXFileRec::CaptionChanged()
@@ -153,10 +135,7 @@ void TPXFileRec::Layout()
 
 void TPXFileRec::PlaceLostLabel()
 {
-    // As wide as its text, at the right end of the caption line.
-    const int w = std::min(FLostLabel->sizeHint().width(), std::max(width() - 33, 0));
-    FLostLabel->setGeometry(std::max(width() - 5 - w, 28), 0, w, LineHeight);
-    FLostLabel->raise();
+    PlaceBoxWarning(*FLostLabel, QRect(28, 0, std::max(width() - 33, 0), LineHeight));
 }
 
 TEEListing* TPXFileRec::GetListing(TPropertyEditor& editor)

@@ -1,5 +1,7 @@
 #include "uPXInOut.h"
 
+#include "uPXBoxLines.h"
+
 #include "properties/uPropertyEditor.h"
 #include "properties/uPropertyRows.h"
 #include "uikit/uLangStrings.h"
@@ -45,17 +47,6 @@ const QPixmap& ForwardPicture()
     return picture;
 }
 
-QLabel* MakeLine(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    // Names and formulas are shown as typed, never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setMargin(0);
-    return label;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -76,17 +67,14 @@ TPXInOut::TPXInOut(QWidget* owner, TInOutModel& model) : TPXElement(owner, model
 
 void TPXInOut::Build()
 {
-    FNameLabel = MakeLine(this);
-    FInLabel = MakeLine(this);
-    FOutLabel = MakeLine(this);
+    FNameLabel = MakeBoxLine(this);
+    FInLabel = MakeBoxLine(this);
+    FOutLabel = MakeBoxLine(this);
     FArrowImage = new QLabel(this);
     FArrowImage->setPixmap(ForwardPicture());
     FArrowImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     // Results that went nowhere, in red at the right end of the output line.
-    FRefusedLabel = MakeLine(this);
-    FRefusedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FRefusedLabel->setStyleSheet(QStringLiteral("color: #B00000;"));
-    FRefusedLabel->hide();
+    FRefusedLabel = MakeBoxWarning(this);
     Start();
 }
 
@@ -95,11 +83,10 @@ void TPXInOut::Refresh()
     if (!FRefusedLabel)
         return; // still inside the base's construction
     const uint64_t refused = FModel.RefusedFrames();
-    FRefusedLabel->setVisible(refused > 0);
     // The box is small: a warning sign and the count, the words on hovering.
-    FRefusedLabel->setText(QStringLiteral("\u26A0 %1").arg(refused));
-    FRefusedLabel->setToolTip(
-        PXText("upxinout.siorefused", "%1 nicht gesendet", "%1 not sent").arg(refused));
+    ShowBoxWarning(*FRefusedLabel, refused,
+                   PXText("upxinout.siorefused", "%1 nicht gesendet", "%1 not sent").arg(refused));
+    Layout();
 }
 
 void TPXInOut::CaptionChanged()
@@ -124,7 +111,8 @@ void TPXInOut::Layout()
     FInLabel->setGeometry(ArrowWidth, top, w, LineHeight);
     FOutLabel->setGeometry(ArrowWidth, top + LineHeight, w, LineHeight);
     FArrowImage->setGeometry(6, top + 7, ArrowWidth, LineHeight);
-    FRefusedLabel->setGeometry(0, top + LineHeight, std::max(width() - 5, 0), LineHeight);
+    PlaceBoxWarning(*FRefusedLabel, QRect(ArrowWidth, top + LineHeight,
+                                          std::max(width() - 5 - ArrowWidth, 0), LineHeight));
 }
 
 TEEListing* TPXInOut::GetListing(TPropertyEditor& editor)
