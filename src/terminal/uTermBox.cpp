@@ -1,10 +1,12 @@
 #include "uTermBox.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -139,6 +141,11 @@ void TTermArea::paintEvent(QPaintEvent*)
     Box.Render(painter, size());
 }
 
+void TTermArea::wheelEvent(QWheelEvent* event)
+{
+    Box.wheelEvent(event);
+}
+
 TTermBox::TTermBox(QWidget* owner) : QWidget(owner)
 {
     setAutoFillBackground(true);
@@ -184,12 +191,14 @@ void TTermBox::Append(const TTermChar& cell)
     const int column = (CharCount() - 1) % perLine;
     NextPos = (column + 1) * CellWidth;
     if (CharCount() > 1 && column == 0) {
+        const bool follow = AtEnd();
         ++Lines;
+        int removed = 0;
         if (Lines > MaxLines)
-            RemoveFirstLine();
+            removed += RemoveFirstLine();
         if (CharCount() > MaxChars)
-            RemoveFirstLine();
-        UpdateScrollBar();
+            removed += RemoveFirstLine();
+        UpdateScrollBar(follow, removed);
     }
     RequestPaint();
 }
@@ -202,16 +211,17 @@ void TTermBox::RequestPaint()
     Area->update();
 }
 
-void TTermBox::RemoveFirstLine()
+int TTermBox::RemoveFirstLine()
 {
     // Lines before the last are always full, so the first line is exactly
     // one line's worth of cells, and with three lines or more the chain
     // keeps cells after it.
     if (Lines < 3 || Cells.empty())
-        return;
+        return 0;
     const auto n = std::min(Cells.size(), static_cast<size_t>(CellsPerLine()));
     Cells.erase(Cells.begin(), Cells.begin() + static_cast<std::ptrdiff_t>(n));
     --Lines;
+    return 1;
 }
 
 void TTermBox::Clear()
@@ -220,7 +230,7 @@ void TTermBox::Clear()
     Lines = 1;
     NextPos = 0;
     Area->update();
-    UpdateScrollBar();
+    UpdateScrollBar(true);
 }
 
 void TTermBox::Recount()
@@ -239,16 +249,33 @@ void TTermBox::Recount()
 void TTermBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const bool follow = AtEnd();
     const int bar = ScrollBar->sizeHint().width();
     Area->setGeometry(0, 0, std::max(0, width() - bar), height());
     ScrollBar->setGeometry(width() - bar, 0, bar, height());
     if (Area->width() != LastWidth)
         Recount();
-    UpdateScrollBar();
+    UpdateScrollBar(follow);
     Area->update();
 }
 
-void TTermBox::UpdateScrollBar()
+void TTermBox::wheelEvent(QWheelEvent* event)
+{
+    // A notch (120) moves by the desktop's wheel lines; finer wheels add up.
+    WheelRest += event->angleDelta().y();
+    const int notches = WheelRest / 120;
+    WheelRest -= notches * 120;
+    if (notches != 0)
+        ScrollBar->setValue(ScrollBar->value() - notches * QApplication::wheelScrollLines());
+    event->accept();
+}
+
+bool TTermBox::AtEnd() const
+{
+    return ScrollBar->value() >= ScrollBar->maximum();
+}
+
+void TTermBox::UpdateScrollBar(bool follow, int removed)
 {
     const int visible = VisibleLines();
     if (Cells.empty() || Lines <= visible) {
@@ -257,9 +284,11 @@ void TTermBox::UpdateScrollBar()
         ScrollBar->setEnabled(false);
         return;
     }
-    // setRange lowers a position beyond the new maximum and keeps any other:
-    // the view stays where the user left it.
-    ScrollBar->setRange(1, std::max(1, Lines - visible + 1));
+    const int top = ScrollBar->value() - removed;
+    const int maximum = std::max(1, Lines - visible + 1);
+    ScrollBar->setRange(1, maximum);
+    // setValue keeps the position within the range.
+    ScrollBar->setValue(follow ? maximum : top);
     ScrollBar->setEnabled(true);
 }
 
@@ -268,7 +297,7 @@ void TTermBox::Render(QPainter& painter, QSize size)
     painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     if (Cells.empty())
         return;
-    UpdateScrollBar();
+    UpdateScrollBar(AtEnd());
     const int perLine = CellsPerLine();
     const int width = size.width();
     auto index = static_cast<size_t>(TopLine() - 1) * static_cast<size_t>(perLine);

@@ -32,6 +32,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Handled by the box, which owns the scroll bar.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     TTermBox& Box;
@@ -71,14 +73,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The wheel over the cells moves the scroll bar.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Append(const TTermChar& cell);
-    void RemoveFirstLine();
+    // Returns the number of lines removed (0 or 1).
+    int RemoveFirstLine();
     void Recount();
-    // Range and enabled state of the scroll bar; the position stays unless
-    // the range shrinks below it.
-    void UpdateScrollBar();
+    // The scroll bar shows the last line: the view follows new cells.
+    bool AtEnd() const;
+    // Range and enabled state of the scroll bar. A view that was at the end
+    // (`follow`) moves to the new end; any other keeps showing the same
+    // cells, moving up by the `removed` lines that went at the front.
+    void UpdateScrollBar(bool follow, int removed = 0);
     // One repaint request per batch of cells rather than one per cell.
     void RequestPaint();
     friend class TTermArea;
@@ -88,6 +96,7 @@ private:
     int NextPos = 0;
     int LastWidth = -1;
     bool PaintRequested = false;
+    int WheelRest = 0;
     QScrollBar* ScrollBar;
     TTermArea* Area;
 };

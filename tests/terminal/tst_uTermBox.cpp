@@ -2,7 +2,9 @@
 #include "terminal/uTermBox.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <memory>
@@ -98,26 +100,63 @@ private slots:
         QCOMPARE(box->Cell(box->CharCount() - 1).Code, Printable(49999));
     }
 
-    void viewStaysWhereTheUserLeftIt()
+    // At the end the view follows the newest line; scrolled up it keeps
+    // showing the same cells, also while the oldest lines go; back at the
+    // end it follows again.
+    void followsTheNewestBytesAtTheEnd()
+    {
+        auto box = MakeBox(140, 5);
+        QScrollBar* bar = box->VerticalScrollBar();
+        AddBytes(*box, 0, 20 * 10);
+        QCOMPARE(bar->maximum(), 20 - 5 + 1);
+        QCOMPARE(box->TopLine(), bar->maximum());
+
+        // 51 lines, the last holding one cell: it is the bottom line in view.
+        AddBytes(*box, 200, 30 * 10 + 1);
+        QCOMPARE(box->TopLine(), 51 - 5 + 1);
+        QImage view = box->PaintArea()->grab().toImage();
+        QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
+        view.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/termbox-following.png"));
+        QVERIFY(DarkPixels(view, QRect(0, 4 * 30 + 11, 14, 18)) > 5);
+        QCOMPARE(DarkPixels(view, QRect(14, 4 * 30 + 11, 126, 18)), 0);
+
+        // The wheel over the cells scrolls up.
+        const QPointF at(70, 70);
+        QWheelEvent up(at, box->PaintArea()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box->PaintArea(), &up);
+        const int top = box->TopLine();
+        QVERIFY(top < bar->maximum());
+        const QImage left = box->PaintArea()->grab().toImage();
+        left.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/termbox-scrolled-up.png"));
+
+        AddBytes(*box, 501, 10 * 10);
+        QCOMPARE(box->TopLine(), top);
+        QCOMPARE(box->PaintArea()->grab().toImage(), left);
+        // Past 200 lines the oldest go; the view moves up with its cells.
+        AddBytes(*box, 601, 150 * 10);
+        QCOMPARE(box->LineCount(), 200);
+        QCOMPARE(box->TopLine(), top - 11);
+        QCOMPARE(box->PaintArea()->grab().toImage(), left);
+
+        QTest::keyClick(bar, Qt::Key_End);
+        AddBytes(*box, 2101, 3 * 10);
+        QCOMPARE(box->TopLine(), bar->maximum());
+        view = box->PaintArea()->grab().toImage();
+        view.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/termbox-following-again.png"));
+        QVERIFY(DarkPixels(view, QRect(0, 4 * 30 + 11, 14, 18)) > 5);
+    }
+
+    // Clearing returns a scrolled-up view to following.
+    void clearFollowsAgain()
     {
         auto box = MakeBox(140, 5);
         AddBytes(*box, 0, 20 * 10);
-        QScrollBar* bar = box->VerticalScrollBar();
-        QVERIFY(bar->isEnabled());
-        QCOMPARE(bar->maximum(), 20 - 5 + 1);
+        QTest::keyClick(box->VerticalScrollBar(), Qt::Key_Home);
         QCOMPARE(box->TopLine(), 1);
-        const QImage before = box->PaintArea()->grab().toImage();
-
-        AddBytes(*box, 200, 30 * 10);
-        QCOMPARE(bar->maximum(), 50 - 5 + 1);
-        QCOMPARE(box->TopLine(), 1);
-        // Nothing was removed yet, so the top of the view shows the same cells.
-        QCOMPARE(box->PaintArea()->grab().toImage(), before);
-
-        QTest::keyClick(bar, Qt::Key_PageDown);
-        QCOMPARE(box->TopLine(), 6);
-        AddBytes(*box, 500, 10 * 10);
-        QCOMPARE(box->TopLine(), 6);
+        box->Clear();
+        AddBytes(*box, 0, 20 * 10);
+        QCOMPARE(box->TopLine(), 20 - 5 + 1);
     }
 
     void scrollBarIdleWhileAllLinesFit()
