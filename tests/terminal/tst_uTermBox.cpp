@@ -1,11 +1,11 @@
 #include "TestMain.h"
 #include "terminal/uTermBox.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
