@@ -94,17 +94,20 @@ void TConsoleSheet::LineBreak()
         BatchCursor.insertBlock();
         return;
     }
+    const bool follow = AtEnd();
+    const int top = Memo1->verticalScrollBar()->value();
     QTextCursor cursor(Memo1->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertBlock();
-    TrimLines();
-    ScrollToEnd();
+    Rescroll(follow, top, TrimLines());
 }
 
 void TConsoleSheet::BeginBatch()
 {
     if (InBatch)
         return;
+    BatchFollow = AtEnd();
+    BatchTop = Memo1->verticalScrollBar()->value();
     BatchCursor = QTextCursor(Memo1->document());
     BatchCursor.movePosition(QTextCursor::End);
     BatchCursor.beginEditBlock();
@@ -116,21 +119,37 @@ void TConsoleSheet::EndBatch()
     if (!InBatch)
         return;
     InBatch = false;
-    TrimLines();
+    const int removed = TrimLines();
     BatchCursor.endEditBlock();
     BatchCursor = QTextCursor();
-    ScrollToEnd();
+    Rescroll(BatchFollow, BatchTop, removed);
 }
 
-void TConsoleSheet::TrimLines()
+int TConsoleSheet::TrimLines()
 {
     QTextDocument* doc = Memo1->document();
     const int excess = doc->blockCount() - MaxLines;
     if (excess <= 0)
-        return;
+        return 0;
     QTextCursor first(doc);
     first.setPosition(doc->findBlockByNumber(excess).position(), QTextCursor::KeepAnchor);
     first.removeSelectedText();
+    return excess;
+}
+
+bool TConsoleSheet::AtEnd() const
+{
+    const QScrollBar* bar = Memo1->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void TConsoleSheet::Rescroll(bool follow, int top, int removed)
+{
+    if (follow)
+        ScrollToEnd();
+    else
+        // Without line wrapping the scroll position counts lines.
+        Memo1->verticalScrollBar()->setValue(top - removed);
 }
 
 void TConsoleSheet::ClearDisplay()

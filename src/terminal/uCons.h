@@ -48,12 +48,14 @@ public:
 
     // Appends to the last line.
     void ShowText(const QString& piece);
-    // Starts a new line, dropping the first beyond MaxLines, and scrolls to
-    // the end.
+    // Starts a new line, dropping the first beyond MaxLines. A view at the
+    // end follows to the new end; one the user scrolled up keeps showing the
+    // same lines.
     void LineBreak();
     // Texts and line breaks between these two are laid out, trimmed to
     // MaxLines and scrolled once, at the end: a connection-loop pass with
-    // many lines costs one layout instead of one per line.
+    // many lines costs one layout instead of one per line. Scrolling follows
+    // the rule of LineBreak.
     void BeginBatch();
     void EndBatch();
     // One line holding a single blank.
@@ -64,10 +66,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void TrimLines();
+    // Returns the number of lines removed at the front.
+    int TrimLines();
+    bool AtEnd() const;
+    // After lines were added: to the end when `follow`, else up by the
+    // `removed` lines so that the same text stays in view.
+    void Rescroll(bool follow, int top, int removed);
 
     QTextCursor BatchCursor;
     bool InBatch = false;
+    bool BatchFollow = true;
+    int BatchTop = 0;
 };
 
 class TCons : public QObject

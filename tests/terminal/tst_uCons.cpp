@@ -3,7 +3,13 @@
 
 #include "models/uRecordFile.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QWheelEvent>
 
 #include <sys/stat.h>
 
@@ -80,6 +86,63 @@ private slots:
         QCOMPARE(stage.Sheet.Memo1->document()->blockCount(), 201);
         QCOMPARE(stage.Lines().first(), QStringLiteral("L3"));
         QCOMPARE(stage.Lines().at(199), QStringLiteral("L202"));
+    }
+
+    // At the end the window follows the newest line; scrolled up by the
+    // wheel it keeps showing the same lines, also while the oldest go; back
+    // at the end it follows again.
+    void followsTheNewestLineAtTheEnd()
+    {
+        TConsStage stage;
+        stage.Sheet.resize(500, 300);
+        stage.Sheet.show();
+        stage.Cons.SetActive(true);
+        QPlainTextEdit* memo = stage.Sheet.Memo1;
+        QScrollBar* bar = memo->verticalScrollBar();
+        const auto lineAt = [memo](int y) {
+            return memo->cursorForPosition(QPoint(4, y)).block().text();
+        };
+        const auto bottomLine = [&] {
+            return lineAt(memo->viewport()->height() - 12);
+        };
+        const auto lines = [](int from, int to) {
+            QStringList texts;
+            for (int i = from; i <= to; ++i)
+                texts << QStringLiteral("SL%1\\n").arg(i);
+            return texts;
+        };
+
+        stage.Receive(lines(1, 50));
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        stage.Receive({"SL51"});
+        QCOMPARE(bottomLine(), QStringLiteral("L51"));
+        QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
+        stage.Sheet.grab().save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/console-following.png"));
+
+        const QPointF at(100, 100);
+        QWheelEvent up(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo->viewport(), &up);
+        QVERIFY(bar->value() < bar->maximum());
+        const QString top = lineAt(4);
+        stage.Receive({"S\\n"});
+        stage.Receive(lines(52, 100));
+        QCOMPARE(lineAt(4), top);
+        // Past 201 lines the oldest go; the same lines stay in view.
+        stage.Receive(lines(101, 230));
+        QCOMPARE(memo->document()->blockCount(), TConsoleSheet::MaxLines);
+        QCOMPARE(lineAt(4), top);
+        stage.Sheet.grab().save(
+            QStringLiteral(PLEXATO_BINARY_DIR "/shots/console-scrolled-up.png"));
+
+        QTest::keyClick(bar, Qt::Key_End);
+        stage.Receive(lines(231, 240));
+        stage.Receive({"SL241"});
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(bottomLine(), QStringLiteral("L241"));
+        stage.Sheet.grab().save(
+            QStringLiteral(PLEXATO_BINARY_DIR "/shots/console-following-again.png"));
     }
 
     void takesTextOnlyWhenActiveOrRecording_data()
