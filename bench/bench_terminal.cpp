@@ -1,7 +1,7 @@
-// Processor time of the user-interface thread while a 921,600-baud stream
-// (92,160 bytes per second: number frames mixed with console text on channel
-// 0) arrives, with the terminal and console pages on, beside the same stream
-// with both pages off.
+// Processor time of the user-interface thread while a 115,200-baud or a
+// 921,600-baud stream (11,520 or 92,160 bytes per second: number frames mixed
+// with console text on channel 0) arrives, with the terminal and console pages on, beside the same
+// stream with both pages off.
 //
 // A producer thread plays the receive thread of the terminal port: every
 // byte goes to the terminal's byte buffer, every frame through the channel
@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int BytesPerSecond = 92160;
 constexpr double StreamSeconds = 3.0;
 
 double ThreadCpuSeconds()
@@ -70,6 +69,7 @@ enum TPages
 void BM_TerminalAndConsole(benchmark::State& state)
 {
     const auto pages = static_cast<TPages>(state.range(0));
+    const auto bytesPerSecond = state.range(1);
     const bool on = pages != BothOff;
     TTerminalSheet termSheet;
     TConsoleSheet consSheet;
@@ -105,7 +105,7 @@ void BM_TerminalAndConsole(benchmark::State& state)
                 if (elapsed >= StreamSeconds)
                     break;
                 // Catch up with the line rate, then wait a slice.
-                while (sent < long(elapsed * BytesPerSecond)) {
+                while (sent < long(elapsed * double(bytesPerSecond))) {
                     const std::string& frame = frames[next++ % frames.size()];
                     if (on)
                         for (char c : frame)
@@ -165,10 +165,8 @@ void BM_TerminalAndConsole(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TerminalAndConsole)
-    ->ArgName("pages")
-    ->Arg(BothOff)
-    ->Arg(TerminalShown)
-    ->Arg(ConsoleShown)
+    ->ArgNames({"pages", "bytes_s"})
+    ->ArgsProduct({{BothOff, TerminalShown, ConsoleShown}, {11520, 92160}})
     ->Iterations(1)
     ->Repetitions(2)
     ->UseManualTime()

@@ -86,7 +86,29 @@ TTerminalSheet::TTerminalSheet(QWidget* owner) : QWidget(owner)
     List->setWordWrap(false);
     HeaderText = new QLabel(this);
     HeaderMark = new QLabel(this);
+    ListPaintTimer.setSingleShot(true);
+    connect(&ListPaintTimer, &QTimer::timeout, this, &TTerminalSheet::ReleaseListPaint);
     LangUpdate();
+}
+
+void TTerminalSheet::PaceListPaint()
+{
+    if (ListPaintTimer.isActive())
+        return;
+    const qint64 since = ListPainted.isValid() ? ListPainted.elapsed() : FrameMs;
+    if (since >= FrameMs) {
+        ListPainted.start();
+        return;
+    }
+    // Changes until the next frame are painted together then.
+    List->viewport()->setUpdatesEnabled(false);
+    ListPaintTimer.start(static_cast<int>(FrameMs - since));
+}
+
+void TTerminalSheet::ReleaseListPaint()
+{
+    ListPainted.start();
+    List->viewport()->setUpdatesEnabled(true);
 }
 
 void TTerminalSheet::LangUpdate()
@@ -209,6 +231,8 @@ void TTerm::MoveFrames()
         if (rows.size() > 2 * TFrameListModel::MaxRows)
             rows.erase(rows.begin(), rows.end() - TFrameListModel::MaxRows);
     }
+    if (!rows.empty())
+        Sheet.PaceListPaint();
     Sheet.Frames().AddRows(std::move(rows));
 }
 

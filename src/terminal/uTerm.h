@@ -9,6 +9,7 @@
 #include "protocol/uBuffer.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,12 +67,20 @@ public:
     QTableView* CommandList() const { return List; }
     TFrameListModel& Frames() { return Model; }
     void LangUpdate();
+    // Called before the frame list changes: the list is painted at most once
+    // per screen frame, however often the connection loop brings frames.
+    void PaceListPaint();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int FrameMs = 16;
     int ListWidth() const;
+    void ReleaseListPaint();
+
+    QElapsedTimer ListPainted;
+    QTimer ListPaintTimer;
 
     TFrameListModel Model;
     TTermBox* Box;

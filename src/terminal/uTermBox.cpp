@@ -137,6 +137,7 @@ TTermArea::TTermArea(TTermBox& box) : QWidget(&box), Box(box)
 void TTermArea::paintEvent(QPaintEvent*)
 {
     Box.PaintRequested = false;
+    Box.LastPaint.start();
     QPainter painter(this);
     Box.Render(painter, size());
 }
@@ -162,6 +163,9 @@ TTermBox::TTermBox(QWidget* owner) : QWidget(owner)
     ScrollBar->setGeometry(width() - bar, 0, bar, height());
     Area->setGeometry(0, 0, std::max(0, width() - bar - 4), height());
     connect(ScrollBar, &QScrollBar::valueChanged, Area, qOverload<>(&QWidget::update));
+    PaintTimer = new QTimer(this);
+    PaintTimer->setSingleShot(true);
+    connect(PaintTimer, &QTimer::timeout, Area, qOverload<>(&QWidget::update));
 }
 
 int TTermBox::CellsPerLine() const
@@ -208,7 +212,11 @@ void TTermBox::RequestPaint()
     if (PaintRequested)
         return;
     PaintRequested = true;
-    Area->update();
+    const qint64 since = LastPaint.isValid() ? LastPaint.elapsed() : FrameMs;
+    if (since >= FrameMs)
+        Area->update();
+    else
+        PaintTimer->start(static_cast<int>(FrameMs - since));
 }
 
 int TTermBox::RemoveFirstLine()

@@ -7,7 +7,9 @@
 // cell of any line follows from the line number alone. The cells live in a
 // deque, which gives that cell directly and drops whole lines at the front.
 
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -87,7 +89,8 @@ private:
     // (`follow`) moves to the new end; any other keeps showing the same
     // cells, moving up by the `removed` lines that went at the front.
     void UpdateScrollBar(bool follow, int removed = 0);
-    // One repaint request per batch of cells rather than one per cell.
+    // One repaint request per batch of cells rather than one per cell, and
+    // at most one paint per screen frame however often cells arrive.
     void RequestPaint();
     friend class TTermArea;
 
@@ -96,6 +99,9 @@ private:
     int NextPos = 0;
     int LastWidth = -1;
     bool PaintRequested = false;
+    static constexpr int FrameMs = 16;
+    QElapsedTimer LastPaint;
+    QTimer* PaintTimer;
     int WheelRest = 0;
     QScrollBar* ScrollBar;
     TTermArea* Area;

@@ -36,6 +36,29 @@ private slots:
         }
     }
 
+    // Passes closer together than a screen frame are painted together; the
+    // list then shows the same as after one pass with all the frames.
+    void frameListCatchesUpAfterABurst()
+    {
+        TTermStage stage;
+        TTermStage reference;
+        for (int pass = 1; pass <= 5; ++pass) {
+            const std::string frame = "'#" + std::to_string(pass) + "F1;'";
+            stage.Term.AddFrame(frame, pass % 2 == 0);
+            stage.Term.Refresh();
+            reference.Term.AddFrame(frame, pass % 2 == 0);
+        }
+        reference.Term.Refresh();
+        QCOMPARE(stage.Rows(), 5);
+        QWidget* view = stage.Sheet.CommandList()->viewport();
+        QTRY_VERIFY(view->updatesEnabled());
+        // Whichever window came up last has the focus mark on its list.
+        for (TTermStage* s : {&stage, &reference})
+            s->Sheet.CommandList()->selectionModel()->clearCurrentIndex();
+        QCOMPARE(view->grab().toImage(),
+                 reference.Sheet.CommandList()->viewport()->grab().toImage());
+    }
+
     void listsFramesWithTheirMark()
     {
         TTermStage stage;

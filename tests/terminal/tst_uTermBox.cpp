@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -145,6 +146,37 @@ private slots:
         view = box->PaintArea()->grab().toImage();
         view.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/termbox-following-again.png"));
         QVERIFY(DarkPixels(view, QRect(0, 4 * 30 + 11, 14, 18)) > 5);
+    }
+
+    // Cells that arrive sooner than a screen frame after a paint are
+    // painted with the next frame, not dropped and not painted at once.
+    void paintsAtMostOncePerFrame()
+    {
+        auto box = MakeBox(140, 5);
+        struct TPaintCounter : QObject
+        {
+            int Paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                Paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        box->PaintArea()->installEventFilter(&counter);
+        QTRY_VERIFY(counter.Paints > 0);
+        const int before = counter.Paints;
+        box->AddChar('a');
+        QElapsedTimer sincePaint;
+        for (sincePaint.start(); counter.Paints == before && sincePaint.elapsed() < 5000;)
+            QCoreApplication::processEvents();
+        QCOMPARE(counter.Paints, before + 1);
+        sincePaint.start();
+        box->AddChar('b');
+        QCoreApplication::processEvents();
+        // Only where this machine did not stall for a whole frame meanwhile.
+        if (sincePaint.elapsed() < 16)
+            QCOMPARE(counter.Paints, before + 1);
+        QTRY_COMPARE(counter.Paints, before + 2);
     }
 
     // Clearing returns a scrolled-up view to following.
