@@ -1,6 +1,8 @@
 #include "TerminalStage.h"
 #include "TestMain.h"
 
+#include <QDir>
+
 Q_DECLARE_METATYPE(std::string)
 
 class TestTerm : public QObject
@@ -34,6 +36,37 @@ private slots:
             if (symbols[i])
                 QCOMPARE(int(box.Cell(i).Symbol), symbols[i]);
         }
+    }
+
+    // The raw view follows what the connection loop brings: the newest
+    // bytes stand in the bottom line of the view.
+    void rawViewShowsTheNewestBytes()
+    {
+        TTermStage stage;
+        const TTermBox& box = *stage.Sheet.Display();
+        for (int pass = 0; pass < 150; ++pass) {
+            stage.Feed("#5F" + std::to_string(pass) + ",5;");
+            stage.Term.Refresh();
+        }
+        stage.Feed("#99F1;");
+        stage.Term.Refresh();
+        QVERIFY(box.LineCount() > box.VisibleLines());
+        QCOMPARE(box.TopLine(), box.LineCount() - box.VisibleLines() + 1);
+        const QImage page = stage.Sheet.grab().toImage();
+        QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
+        page.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/terminal-following.png"));
+        // The last cell, ";", is drawn in the bottom line of the view.
+        const int perLine = box.CellsPerLine();
+        const int column = (box.CharCount() - 1) % perLine;
+        const QImage view = box.PaintArea()->grab().toImage();
+        const QRect lastCell(column * TTermBox::CellWidth,
+                             (box.VisibleLines() - 1) * TTermBox::LineHeight + 11,
+                             TTermBox::CellWidth, 18);
+        int dark = 0;
+        for (int y = lastCell.top(); y <= lastCell.bottom(); ++y)
+            for (int x = lastCell.left(); x <= lastCell.right(); ++x)
+                dark += qGray(view.pixel(x, y)) < 128;
+        QVERIFY(dark > 2);
     }
 
     // Passes closer together than a screen frame are painted together; the
