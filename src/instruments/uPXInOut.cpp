@@ -86,7 +86,8 @@ void TPXInOut::Refresh()
     // The box is small: a warning sign and the count, the words on hovering.
     ShowBoxWarning(*FRefusedLabel, refused,
                    PXText("upxinout.siorefused", "%1 nicht gesendet", "%1 not sent").arg(refused));
-    Layout();
+    if (refused > 0)
+        PlaceRefusedMark(); // its width follows the count
 }
 
 void TPXInOut::CaptionChanged()
@@ -111,6 +112,13 @@ void TPXInOut::Layout()
     FInLabel->setGeometry(ArrowWidth, top, w, LineHeight);
     FOutLabel->setGeometry(ArrowWidth, top + LineHeight, w, LineHeight);
     FArrowImage->setGeometry(6, top + 7, ArrowWidth, LineHeight);
+    PlaceRefusedMark();
+}
+
+void TPXInOut::PlaceRefusedMark()
+{
+    // At the right end of the output line.
+    const int top = FModel.ShowName() ? LineHeight : 0;
     PlaceBoxWarning(*FRefusedLabel, QRect(ArrowWidth, top + LineHeight,
                                           std::max(width() - 5 - ArrowWidth, 0), LineHeight));
 }

@@ -47,6 +47,7 @@ public:
 private:
     TPXInOut(QWidget* owner, std::unique_ptr<TInOutModel> model);
     void Build();
+    void PlaceRefusedMark();
 
     TInOutModel& FModel;
     QLabel* FNameLabel = nullptr;

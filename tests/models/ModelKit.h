@@ -9,6 +9,7 @@
 #include "ports/uPorts.h"
 #include "protocol/uTerminal.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -73,6 +74,25 @@ protected:
     std::unique_ptr<TProjectModel> Project;
     TRecordingPort* Port = nullptr;
 };
+
+// A new instrument of `kind` (class tag or set name) on the project's first
+// sheet, its formula bound.
+template <class M> M& NewBound(TProjectModel& project, const char* kind, const QString& source)
+{
+    auto* m = static_cast<M*>(project.NewInstrument(kind));
+    m->SetSource(source);
+    project.BindAll();
+    return *m;
+}
+
+// The project as it is written to a file; empty when the writing failed.
+inline QByteArray SavedProject(TProjectModel& project)
+{
+    QBuffer file;
+    if (!file.open(QIODevice::WriteOnly) || !project.SaveToDevice(file))
+        return {};
+    return file.data();
+}
 
 // A numeric setting of kind K by its file key: how to set it and how to
 // read it.

@@ -74,10 +74,7 @@ void TestButtonModel::cleanup()
 
 B& TestButtonModel::NewButton(const QString& source)
 {
-    auto* b = static_cast<B*>(Project->NewInstrument("PXButton"));
-    b->SetSource(source);
-    Project->BindAll();
-    return *b;
+    return NewBound<B>(*Project, "PXButton", source);
 }
 
 QString TestButtonModel::Run(B& b, const QString& actions)

@@ -108,18 +108,12 @@ void TestLedModel::cleanup()
 
 L& TestLedModel::NewLed(const QString& source)
 {
-    auto* led = static_cast<L*>(Project->NewInstrument("PXLed"));
-    led->SetSource(source);
-    Project->BindAll();
-    return *led;
+    return NewBound<L>(*Project, "PXLed", source);
 }
 
 QByteArray TestLedModel::Saved() const
 {
-    QBuffer file;
-    file.open(QIODevice::WriteOnly);
-    Project->SaveToDevice(file);
-    return file.data();
+    return SavedProject(*Project);
 }
 
 void TestLedModel::defaults()

@@ -84,10 +84,7 @@ void TestNumericOutModel::cleanup()
 
 O& TestNumericOutModel::NewOutput(const QString& source)
 {
-    auto* o = static_cast<O*>(Project->NewInstrument("PXNumericOut"));
-    o->SetSource(source);
-    Project->BindAll();
-    return *o;
+    return NewBound<O>(*Project, "PXNumericOut", source);
 }
 
 void TestNumericOutModel::defaults()

@@ -153,18 +153,12 @@ QString TestPictureModel::Write(const QString& name, const QByteArray& bytes)
 
 P& TestPictureModel::NewPicture(const QString& source)
 {
-    auto* picture = static_cast<P*>(Project->NewInstrument("PXPicture"));
-    picture->SetSource(source);
-    Project->BindAll();
-    return *picture;
+    return NewBound<P>(*Project, "PXPicture", source);
 }
 
 QByteArray TestPictureModel::Saved() const
 {
-    QBuffer file;
-    file.open(QIODevice::WriteOnly);
-    Project->SaveToDevice(file);
-    return file.data();
+    return SavedProject(*Project);
 }
 
 void TestPictureModel::defaults()

@@ -53,18 +53,12 @@ void TestRemoteLabelModel::cleanup()
 
 R& TestRemoteLabelModel::NewLabel(const QString& source)
 {
-    auto* r = static_cast<R*>(Project->NewInstrument("PXRemoteLabel"));
-    r->SetSource(source);
-    Project->BindAll();
-    return *r;
+    return NewBound<R>(*Project, "PXRemoteLabel", source);
 }
 
 QByteArray TestRemoteLabelModel::Save()
 {
-    QBuffer file;
-    if (!file.open(QIODevice::WriteOnly) || !Project->SaveToDevice(file))
-        return {};
-    return file.data();
+    return SavedProject(*Project);
 }
 
 void TestRemoteLabelModel::newOneShowsLeer()

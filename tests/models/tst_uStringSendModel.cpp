@@ -62,18 +62,12 @@ void TestStringSendModel::cleanup()
 
 S& TestStringSendModel::NewSender(const QString& source)
 {
-    auto* s = static_cast<S*>(Project->NewInstrument("PXStringSend"));
-    s->SetSource(source);
-    Project->BindAll();
-    return *s;
+    return NewBound<S>(*Project, "PXStringSend", source);
 }
 
 QByteArray TestStringSendModel::Save()
 {
-    QBuffer file;
-    if (!file.open(QIODevice::WriteOnly) || !Project->SaveToDevice(file))
-        return {};
-    return file.data();
+    return SavedProject(*Project);
 }
 
 void TestStringSendModel::newOneWritesItsDefaults()

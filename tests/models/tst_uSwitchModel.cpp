@@ -100,10 +100,7 @@ void TestSwitchModel::cleanup()
 
 S& TestSwitchModel::NewSwitch(const QString& source)
 {
-    auto* s = static_cast<S*>(Project->NewInstrument("PXSwitch"));
-    s->SetSource(source);
-    Project->BindAll();
-    return *s;
+    return NewBound<S>(*Project, "PXSwitch", source);
 }
 
 void TestSwitchModel::defaults()
