@@ -244,8 +244,12 @@ int RunCapture(const CliArgs& args)
     TSink sink(start);
     bool writeFailed = false;
     auto write = [&](const std::string& bytes) {
+        // Handed to the system at once: a capture cut short by a crash or a
+        // power cut keeps all but the last pass, and the reader says where
+        // it ends.
         if (!writeFailed && !bytes.empty() &&
-            std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+             std::fflush(file) != 0)) {
             writeFailed = true;
             CliError(1, "capture: cannot write '" + a.Out + "': " + std::strerror(errno));
             app.quit();
