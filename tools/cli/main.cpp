@@ -59,11 +59,9 @@ const TSubcommand Subcommands[] = {
      "      Read the project FILE into the project as New leaves it (one empty\n"
      "      sheet, no port). check prints one line per set read: the set name, a\n"
      "      tab and the number of keys applied; roundtrip writes the project to\n"
-     "      standard output as the program saves it. General settings and ports\n"
-     "      are read by their own code; sheets and instruments need a display, so\n"
-     "      each of their blocks is kept as read, every entry line whose key the\n"
-     "      reader could match counting as applied, and written back unchanged. A\n"
-     "      FILE that cannot be opened gives exit status 1.",
+     "      standard output as the program saves it. Sheets and instruments are\n"
+     "      made by the same project model as in the desktop program, without a\n"
+     "      display. A FILE that cannot be opened gives exit status 1.",
      RunProject},
     {"run",
      "run PROJECT [--duration S] [--status S]\n"
