@@ -39,10 +39,15 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 "$CLI" run "$WORK/demo.plex" --status 10 >"$WORK/status.txt" 2>"$WORK/run.err" &
 RUN_PID=$!
-# The port is up once the first status line could be printed; a short wait
-# for the socket is enough.
-sleep 1
+# The demo's port (127.0.0.1:15005, 3A9D in hex) is up once the socket shows
+# in the kernel's table; the simulator starts only then.
+for _ in $(seq 100); do
+    grep -q '0100007F:3A9D' /proc/net/udp && break
+    kill -0 "$RUN_PID" 2>/dev/null || break
+    sleep 0.1
+done
 kill -0 "$RUN_PID" 2>/dev/null || { cat "$WORK/run.err" >&2; echo "soak: run did not start" >&2; exit 1; }
+grep -q '0100007F:3A9D' /proc/net/udp || { echo "soak: the demo's port did not open" >&2; exit 1; }
 
 "$SIM" --quiet --pack --rate "$RATE" --duration "$SECONDS_TO_RUN" >/dev/null 2>"$WORK/sim.err" &
 SIM_PID=$!

@@ -144,6 +144,37 @@ private slots:
         }
     }
 
+    // The console's record file, as the general settings ask for it, gets
+    // every console line the simulator sent, under its header line.
+    void recordsTheConsole()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString cliPort = FreeUdpPort();
+        const QString project = dir.filePath("box.plex");
+        QVERIFY(WriteText(project,
+                          QStringLiteral("PXGENERAL\nconsoleRecActive true\n"
+                                         "consoleRecFile \"konsole.txt\"\n") +
+                              UdpPortSet(cliPort, FreeUdpPort()) + Sheet("eins.txt")));
+        TProcess run(Cli, {"run", project, "--status", "0.2", "--duration", "60"});
+        QVERIFY(run.Started());
+        QVERIFY2(WaitForStatus(run), run.StdErr.constData());
+        TProcess sim(Sim, {"--local", "127.0.0.1:0", "--remote", "127.0.0.1:" + cliPort, "--text",
+                           "0:Zeile {n}\\n", "--rate", "100", "--count", "30", "--quiet"});
+        QCOMPARE(sim.Wait(5000), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run.Signal(SIGINT);
+        QCOMPARE(run.Wait(1000), 0);
+
+        QFile file(dir.filePath("konsole.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(!lines.isEmpty() && lines.takeFirst().startsWith("--- "));
+        QCOMPARE(lines.size(), 31); // the last line end leaves an empty rest
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(lines[i], QByteArray("Zeile ") + QByteArray::number(i));
+    }
+
     void statusLinesAndDuration()
     {
         QTemporaryDir dir;

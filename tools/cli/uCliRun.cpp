@@ -6,6 +6,7 @@
 #include "uCliCommands.h"
 #include "uCliSignals.h"
 
+#include "models/uConsoleLog.h"
 #include "models/uFileRecModel.h"
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
@@ -14,6 +15,7 @@
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
 #include "ports/uUDPPort.h"
+#include "protocol/uBuffer.h"
 #include "protocol/uConvert.h"
 #include "protocol/uTerminal.h"
 
@@ -91,6 +93,56 @@ public:
         }
     }
     std::vector<TCount> Counts;
+};
+
+// The console's record file without the console window, as the project's
+// general settings ask for it: channel 0 texts go into a buffer on the
+// decoding thread; every pass of the connection loop writes them through the
+// console's log, which opens on connect and closes on disconnect.
+class TConsoleRecorder
+{
+public:
+    TConsoleRecorder(const TGeneralSettings& general, const QString& projectDir)
+        : Recording(general.ConsoleRecActive),
+          Path(general.ConsoleRecFile.empty()
+                   ? projectDir + QStringLiteral("record.dat")
+                   : AbsoluteName(QString::fromStdString(general.ConsoleRecFile), projectDir))
+    {
+    }
+    void InstallHooks(TTerminalHooks& hooks)
+    {
+        if (!Recording)
+            return;
+        hooks.ConsoleText = [this](std::string_view text) {
+            Texts.Append(text);
+            return true;
+        };
+        hooks.ServiceConsole = [this] { Drain(); };
+        hooks.UpdateTerminalMarks = [this](bool connected) {
+            if (connected) {
+                Log.Open(Path, QDateTime::currentDateTime());
+            } else {
+                Drain();
+                Log.Close();
+            }
+        };
+    }
+    const bool Recording;
+    const QString Path;
+    TConsoleLog Log;
+
+private:
+    void Drain()
+    {
+        std::string text;
+        if (Texts.Swap())
+            while (Texts.ReadNext(text))
+                TConsoleLog::Split(
+                    text, [this](std::string_view piece) { Log.Write(piece); },
+                    [this] { Log.Write("\n"); });
+        Log.Flush();
+    }
+    TStringBuffer Texts{100};
 };
 
 std::string PortName(const TPXPort& port)
@@ -178,8 +230,10 @@ int RunRun(const CliArgs& args)
                      detail.toStdString().c_str());
     };
 
+    TConsoleRecorder console(project.General, QString::fromStdString(files.ProjectDir));
     TTerminalHooks hooks;
     project.InstallInstrumentHooks(hooks);
+    console.InstallHooks(hooks);
     table.SetHooks(std::move(hooks));
     project.SetTerminal(&table);
     LinkPortsTo(table);
@@ -258,6 +312,9 @@ int RunRun(const CliArgs& args)
             result = CliError(1, "run: " + who + ": " + std::to_string(rec->LostValues()) +
                                      " rows lost");
     }
+    if (console.Recording && !console.Log.Error().isEmpty())
+        result = CliError(1, "run: console record file " + console.Path.toStdString() + ": " +
+                                 console.Log.Error().toStdString());
     for (size_t i = 0; i < counter.Counts.size(); ++i)
         std::fprintf(stderr, "port %zu %s: %" PRIu64 " frames, %" PRIu64 " rejected\n", i + 1,
                      PortName(*counter.Counts[i].Port).c_str(),
