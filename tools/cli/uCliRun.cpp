@@ -224,9 +224,16 @@ int RunRun(const CliArgs& args)
     for (TPXModel* e : project.AllInstruments())
         if (auto* rec = dynamic_cast<TFileRecModel*>(e))
             recorders.push_back(rec);
-    // A recorder's failure is told as it happens, and decides the exit status.
+    // A recorder's failure is told as it happens, in English as everything
+    // plexato-cli prints (the project is loaded: names read from it stay),
+    // and decides the exit status.
+    SetPXTextLookup([](const char*, const char*, const char* english) {
+        return QString::fromUtf8(english);
+    });
     TFileRecModel::ReportStatus = [](const QString& text, const QString& detail) {
-        std::fprintf(stderr, "plexato-cli: run: %s: %s\n", text.toStdString().c_str(),
+        // The status field's text without its warning sign.
+        const QString what = text.startsWith(QChar(0x26A0)) ? text.mid(2) : text;
+        std::fprintf(stderr, "plexato-cli: run: %s: %s\n", what.toStdString().c_str(),
                      detail.toStdString().c_str());
     };
 
@@ -247,6 +254,7 @@ int RunRun(const CliArgs& args)
         SetPortDelivery({});
         project.Reset();
         TFileRecModel::ReportStatus = nullptr;
+        SetPXTextLookup(nullptr);
         return status;
     };
 
@@ -304,13 +312,13 @@ int RunRun(const CliArgs& args)
     if (!failed.empty())
         result = CliError(1, failed);
     for (TFileRecModel* rec : recorders) {
-        const std::string who = "recorder " + rec->Name().toStdString() + " (" +
-                                rec->FilePath().toStdString() + ")";
+        // The file error names the file already.
+        const std::string who = "recorder " + rec->Name().toStdString();
         if (!rec->FileError().isEmpty())
             result = CliError(1, "run: " + who + ": " + rec->FileError().toStdString());
         else if (rec->LostValues() > 0)
-            result = CliError(1, "run: " + who + ": " + std::to_string(rec->LostValues()) +
-                                     " rows lost");
+            result = CliError(1, "run: " + who + " (" + rec->FilePath().toStdString() +
+                                     "): " + std::to_string(rec->LostValues()) + " rows lost");
     }
     if (console.Recording && !console.Log.Error().isEmpty())
         result = CliError(1, "run: console record file " + console.Path.toStdString() + ": " +
