@@ -5,7 +5,8 @@ bool TConsoleLog::Open(const QString& path, const QDateTime& now)
     if (IsOpen())
         return true;
     FError.clear();
-    if (!File.Open(path, WrittenBefore ? TRecordFile::TMode::Append : TRecordFile::TMode::Truncate)) {
+    if (!File.Open(path,
+                   WrittenBefore ? TRecordFile::TMode::Append : TRecordFile::TMode::Truncate)) {
         Failed(File.ErrorText());
         return false;
     }

@@ -29,8 +29,7 @@ std::string EncodeHeader(const THeader& header)
     Put<uint16_t>(out, static_cast<uint16_t>(header.Ports.size()));
     Put<int64_t>(out, header.StartMicros);
     for (const TPort& port : header.Ports) {
-        const std::string_view name =
-            std::string_view(port.Name).substr(0, MaxNameBytes);
+        const std::string_view name = std::string_view(port.Name).substr(0, MaxNameBytes);
         Put<uint8_t>(out, static_cast<uint8_t>(port.Kind));
         Put<uint16_t>(out, static_cast<uint16_t>(name.size()));
         out += name;
@@ -70,8 +69,8 @@ bool TReader::ReadHeader()
         return Fail(got, "truncated header");
     const auto version = Get<uint16_t>(fixed + 8);
     if (version != Version)
-        return Fail(8, "unknown version " + std::to_string(version) + " (this program reads version " +
-                           std::to_string(Version) + ")");
+        return Fail(8, "unknown version " + std::to_string(version) +
+                           " (this program reads version " + std::to_string(Version) + ")");
     const auto count = Get<uint16_t>(fixed + 10);
     if (count == 0 || count > MaxPorts)
         return Fail(10, "port count " + std::to_string(count) + " out of range (1 to " +

@@ -21,8 +21,8 @@ extern char** environ;
 namespace E2E {
 
 // A tool (plexato-cli, plexato-sim) as a child process, started with
-// posix_spawn: a plain fork of this multi-threaded test would trip the thread sanitizer for every thread
-// the later tests start.
+// posix_spawn: a plain fork of this multi-threaded test would trip the thread sanitizer for every
+// thread the later tests start.
 class TProcess
 {
 public:

@@ -3,9 +3,9 @@
 #include "TestMain.h"
 
 #include "E2EFixture.h"
+#include "E2EProcess.h"
 
 #include <QtTest>
-#include "E2EProcess.h"
 
 #include <atomic>
 #include <csignal>

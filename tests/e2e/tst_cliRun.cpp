@@ -152,10 +152,9 @@ private slots:
         QVERIFY(dir.isValid());
         const QString cliPort = FreeUdpPort();
         const QString project = dir.filePath("box.plex");
-        QVERIFY(WriteText(project,
-                          QStringLiteral("PXGENERAL\nconsoleRecActive true\n"
-                                         "consoleRecFile \"konsole.txt\"\n") +
-                              UdpPortSet(cliPort, FreeUdpPort()) + Sheet("eins.txt")));
+        QVERIFY(WriteText(project, QStringLiteral("PXGENERAL\nconsoleRecActive true\n"
+                                                  "consoleRecFile \"konsole.txt\"\n") +
+                                       UdpPortSet(cliPort, FreeUdpPort()) + Sheet("eins.txt")));
         TProcess run(Cli, {"run", project, "--status", "0.2", "--duration", "60"});
         QVERIFY(run.Started());
         QVERIFY2(WaitForStatus(run), run.StdErr.constData());
@@ -201,11 +200,12 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("serial device absent")
             << QStringLiteral("PXCOMPORT\nport \"/dev/plexato-absent-tty\"\nbaudrate 9600\n")
-            << "r.txt" << "cannot open serial device /dev/plexato-absent-tty: No such file";
+            << "r.txt"
+            << "cannot open serial device /dev/plexato-absent-tty: No such file";
         QTest::newRow("UDP port taken") << QStringLiteral("TAKEN") << "r.txt"
                                         << "cannot open UDP 127.0.0.1:";
-        QTest::newRow("recorder cannot open its file")
-            << QString() << "no-such-folder/r.txt" << "recorder Eins";
+        QTest::newRow("recorder cannot open its file") << QString() << "no-such-folder/r.txt"
+                                                       << "recorder Eins";
     }
     void failures()
     {
@@ -261,11 +261,13 @@ private slots:
         // The capture's socket is bound once a probe datagram is recorded.
         TPeer probe;
         QVERIFY(probe.Socket.SetDestination("127.0.0.1", capturePort.toStdString()));
-        QVERIFY(WaitUntil([&] {
-            probe.Socket.SendString("#1F-1;");
-            capture.Wait(20);
-            return QFileInfo(file).size() > 60;
-        }, 3));
+        QVERIFY(WaitUntil(
+            [&] {
+                probe.Socket.SendString("#1F-1;");
+                capture.Wait(20);
+                return QFileInfo(file).size() > 60;
+            },
+            3));
         TProcess sim(Sim, {"--local", "127.0.0.1:0", "--remote", "127.0.0.1:" + capturePort,
                            "--rate", "100", "--count", "80", "--pack", "--verbose", "--quiet"});
         QCOMPARE(sim.Wait(5000), 0);

@@ -110,21 +110,21 @@ private slots:
 
         std::string s = valid;
         s[0] = 'Q';
-        QTest::newRow("wrong magic") << QByteArray::fromStdString(s)
-                                     << "offset 0: wrong magic (not a Plexato capture file)";
+        QTest::newRow("wrong magic")
+            << QByteArray::fromStdString(s) << "offset 0: wrong magic (not a Plexato capture file)";
         QTest::newRow("empty") << QByteArray() << "offset 0: too short for a capture file";
         s = valid;
         Poke<uint16_t>(s, 8, 2);
-        QTest::newRow("unknown version") << QByteArray::fromStdString(s)
-                                         << "offset 8: unknown version 2";
+        QTest::newRow("unknown version")
+            << QByteArray::fromStdString(s) << "offset 8: unknown version 2";
         s = valid;
         Poke<uint16_t>(s, 10, 0);
         QTest::newRow("no port") << QByteArray::fromStdString(s)
                                  << "offset 10: port count 0 out of range";
         s = valid;
         s[20] = 9;
-        QTest::newRow("unknown port kind") << QByteArray::fromStdString(s)
-                                           << "offset 20: unknown port kind 9";
+        QTest::newRow("unknown port kind")
+            << QByteArray::fromStdString(s) << "offset 20: unknown port kind 9";
         QTest::newRow("truncated port table")
             << QByteArray::fromStdString(valid.substr(0, 30)) << "offset 23: truncated port name";
         QTest::newRow("truncated record header")

@@ -37,8 +37,8 @@ int ParseArgs(const CliArgs& args, TCaptureArgs& out)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (i + 1 >= args.size() && (a == "--out" || a == "--udp" || a == "--serial" ||
-                                     a == "--baud" || a == "--duration"))
+        if (i + 1 >= args.size() &&
+            (a == "--out" || a == "--udp" || a == "--serial" || a == "--baud" || a == "--duration"))
             return CliError(2, "capture: " + a + " needs a value");
         if (a == "--out") {
             out.Out = args[++i];
@@ -176,7 +176,8 @@ public:
     TSerialTap(std::string device, int32_t baud) : Device(std::move(device)), Baud(baud) {}
     std::string Open() override
     {
-        if (!Line.Open(Device) || !Line.Config(Baud, 8, 'N', TBlockSerial::OneStopBit, false, false))
+        if (!Line.Open(Device) ||
+            !Line.Config(Baud, 8, 'N', TBlockSerial::OneStopBit, false, false))
             return SerialOpenError(Device);
         return {};
     }

@@ -117,7 +117,9 @@ public:
             Texts.Append(text);
             return true;
         };
-        hooks.ServiceConsole = [this] { Drain(); };
+        hooks.ServiceConsole = [this] {
+            Drain();
+        };
         hooks.UpdateTerminalMarks = [this](bool connected) {
             if (connected) {
                 Log.Open(Path, QDateTime::currentDateTime());
@@ -202,8 +204,8 @@ int RunRun(const CliArgs& args)
     const QString path = QFileInfo(QString::fromStdString(a.Project)).absoluteFilePath();
     const TProjectReadFailure failure = ReadProjectBytes(path, bytes);
     if (failure != TProjectReadFailure::None)
-        return CliError(1, "run: cannot open '" + a.Project + "': " +
-                               ProjectReadFailureText(failure));
+        return CliError(1,
+                        "run: cannot open '" + a.Project + "': " + ProjectReadFailureText(failure));
 
     int argc = 1;
     char name[] = "plexato-cli";
@@ -227,9 +229,8 @@ int RunRun(const CliArgs& args)
     // A recorder's failure is told as it happens, in English as everything
     // plexato-cli prints (the project is loaded: names read from it stay),
     // and decides the exit status.
-    SetPXTextLookup([](const char*, const char*, const char* english) {
-        return QString::fromUtf8(english);
-    });
+    SetPXTextLookup(
+        [](const char*, const char*, const char* english) { return QString::fromUtf8(english); });
     TFileRecModel::ReportStatus = [](const QString& text, const QString& detail) {
         // The status field's text without its warning sign.
         const QString what = text.startsWith(QChar(0x26A0)) ? text.mid(2) : text;
@@ -325,8 +326,8 @@ int RunRun(const CliArgs& args)
                                  console.Log.Error().toStdString());
     for (size_t i = 0; i < counter.Counts.size(); ++i)
         std::fprintf(stderr, "port %zu %s: %" PRIu64 " frames, %" PRIu64 " rejected\n", i + 1,
-                     PortName(*counter.Counts[i].Port).c_str(),
-                     counter.Counts[i].Frames.load(), counter.Counts[i].Port->RejectedFrames());
+                     PortName(*counter.Counts[i].Port).c_str(), counter.Counts[i].Frames.load(),
+                     counter.Counts[i].Port->RejectedFrames());
     for (size_t i = 0; i < recorders.size(); ++i)
         std::fprintf(stderr, "recorder %zu %s: %" PRId64 " rows, %" PRIu64 " lost\n", i + 1,
                      recorders[i]->Name().toStdString().c_str(), recorders[i]->LineCounter(),

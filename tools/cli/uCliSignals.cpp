@@ -19,8 +19,8 @@ extern "C" void OnStopSignal(int)
     const int saved = errno;
     StopSeen.store(true);
     const uint64_t one = 1;
-    if (StopFd >= 0)
-        [[maybe_unused]] const ssize_t n = ::write(StopFd, &one, sizeof one);
+    if (StopFd >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(StopFd, &one, sizeof one);
     errno = saved;
 }
 

@@ -396,8 +396,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
                     "those of --count, else 19)";
             return false;
         }
-    if (config.ReplayFile.empty() &&
-        (config.Loop || config.TimingReport || config.Speed != 1.0)) {
+    if (config.ReplayFile.empty() && (config.Loop || config.TimingReport || config.Speed != 1.0)) {
         error = "--speed, --loop and --timing-report belong to --replay";
         return false;
     }
