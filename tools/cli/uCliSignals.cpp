@@ -11,7 +11,7 @@
 
 namespace {
 
-int StopFd = -1;
+std::atomic<int> StopFd{-1}; // read by the handler
 std::atomic<bool> StopSeen{false};
 
 extern "C" void OnStopSignal(int)
@@ -19,8 +19,10 @@ extern "C" void OnStopSignal(int)
     const int saved = errno;
     StopSeen.store(true);
     const uint64_t one = 1;
-    if (StopFd >= 0) [[maybe_unused]]
-        const ssize_t n = ::write(StopFd, &one, sizeof one);
+    const int fd = StopFd.load();
+    if (fd >= 0 && ::write(fd, &one, sizeof one) < 0) {
+        // The counter is full or closed: the flag alone tells the loop.
+    }
     errno = saved;
 }
 
@@ -39,12 +41,15 @@ void SetHandler(void (*handler)(int))
 TStopSignals::TStopSignals(std::function<void()> onStop) : OnStop(std::move(onStop))
 {
     StopSeen.store(false);
-    StopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (StopFd >= 0) {
-        Notifier = std::make_unique<QSocketNotifier>(StopFd, QSocketNotifier::Read);
-        QObject::connect(Notifier.get(), &QSocketNotifier::activated, Notifier.get(), [this] {
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    StopFd.store(fd);
+    if (fd >= 0) {
+        Notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(Notifier.get(), &QSocketNotifier::activated, Notifier.get(), [this, fd] {
             uint64_t count = 0;
-            [[maybe_unused]] const ssize_t n = ::read(StopFd, &count, sizeof count);
+            if (::read(fd, &count, sizeof count) < 0) {
+                // Nothing to take: a burst of signals was read already.
+            }
             if (OnStop)
                 OnStop();
         });
@@ -57,9 +62,9 @@ TStopSignals::~TStopSignals()
     // The handler stays: a late signal only sets the flag, while the
     // command finishes its summary.
     Notifier.reset();
-    if (StopFd >= 0)
-        ::close(StopFd);
-    StopFd = -1;
+    const int fd = StopFd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 bool TStopSignals::Requested() const
