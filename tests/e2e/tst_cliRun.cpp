@@ -4,6 +4,7 @@
 
 #include "E2EFixture.h"
 #include "E2EProcess.h"
+#include "protocol/uCaptureFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,10 +47,15 @@ QString Sheet(const QString& file)
         .arg(file);
 }
 
-bool WriteText(const QString& path, const QString& text)
+bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool WriteText(const QString& path, const QString& text)
+{
+    return WriteBytes(path, text.toUtf8());
 }
 
 // The number of a frame "#CHF12,5;" or "#CHF12.5;".
@@ -304,6 +310,44 @@ private slots:
             if (!f.startsWith("#9x9"))
                 expected << f;
         QCOMPARE(got, expected);
+    }
+
+    // --loop plays the records again and again, each pass in file order.
+    void replayLoops()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Capture::THeader header;
+        header.Ports = {{Capture::TPortKind::Udp, "127.0.0.1:15005"}};
+        std::string bytes = Capture::EncodeHeader(header);
+        Capture::AppendRecord(bytes, 0, 0, "#1F1;");
+        Capture::AppendRecord(bytes, 20000, 0, "#1F2;#2F5;");
+        Capture::AppendRecord(bytes, 40000, 0, "#1F3;");
+        const QString file = dir.filePath("loop.pxc");
+        QVERIFY(WriteBytes(file, QByteArray::fromStdString(bytes)));
+
+        const QString listenPort = FreeUdpPort();
+        TProcess listen(Cli, {"listen", "--udp", "127.0.0.1:" + listenPort, "--duration", "30"});
+        QVERIFY(listen.Started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        TProcess replay(Sim, {"--replay", file, "--local", "127.0.0.1:0", "--remote",
+                              "127.0.0.1:" + listenPort, "--loop", "--speed", "2"});
+        QVERIFY(replay.Started());
+        // Three passes or more: the fourth "#1F3;" line.
+        for (int i = 0; i < 200 && listen.ReadOut(10).count("#1F3;") < 3; ++i)
+            ;
+        replay.Signal(SIGTERM);
+        QCOMPARE(replay.Wait(1000), 0);
+        listen.Signal(SIGINT);
+        QCOMPARE(listen.Wait(1000), 0);
+        QStringList got;
+        for (const QByteArray& line : listen.StdOut.split('\n'))
+            if (!line.isEmpty())
+                got << QString::fromLatin1(line.left(line.indexOf('\t')));
+        QVERIFY2(got.size() >= 12, listen.StdOut.constData());
+        const QStringList pass{"#1F1;", "#1F2;", "#2F5;", "#1F3;"};
+        for (int i = 0; i < got.size(); ++i)
+            QCOMPARE(got[i], pass[i % pass.size()]);
     }
 
     // A damaged capture is refused before anything is sent, naming the offset.
