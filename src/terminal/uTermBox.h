@@ -8,12 +8,14 @@
 // deque, which gives that cell directly and drops whole lines at the front.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 struct TTermChar
 {
@@ -71,6 +73,8 @@ public:
     int VisibleLines() const;
 
     // Draws the visible lines into `painter` over a paint area of `size`.
+    // Each line on screen is kept as a picture: a paint draws only the cells
+    // that arrived since, then copies the lines.
     void Render(QPainter& painter, QSize size);
 
 protected:
@@ -93,6 +97,17 @@ private:
     // at most one paint per screen frame however often cells arrive.
     void RequestPaint();
     friend class TTermArea;
+
+    // The picture of one line on screen, with the number of its cells drawn.
+    struct TLinePicture
+    {
+        std::int64_t Line = -1; // counted from the first line ever shown
+        int Drawn = 0;
+        QImage Image;
+    };
+    std::vector<TLinePicture> Pictures;
+    // Number of lines dropped at the front since the box was made.
+    std::int64_t LinesDropped = 0;
 
     std::deque<TTermChar> Cells;
     int Lines = 1;
