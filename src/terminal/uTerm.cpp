@@ -191,14 +191,14 @@ void TTerminalSheet::PaceListPaint()
 {
     if (ListPaintTimer.isActive())
         return;
-    const qint64 since = ListPainted.isValid() ? ListPainted.elapsed() : FrameMs;
-    if (since >= FrameMs) {
+    const qint64 since = ListPainted.isValid() ? ListPainted.elapsed() : TTermBox::PaintPaceMs;
+    if (since >= TTermBox::PaintPaceMs) {
         ListPainted.start();
         return;
     }
     // Changes until the next frame are painted together then.
     List->viewport()->setUpdatesEnabled(false);
-    ListPaintTimer.start(static_cast<int>(FrameMs - since));
+    ListPaintTimer.start(static_cast<int>(TTermBox::PaintPaceMs - since));
 }
 
 void TTerminalSheet::ReleaseListPaint()

@@ -83,9 +83,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static constexpr int FrameMs = 16;
     // Called before the frame list changes: the list is painted at most once
-    // per screen frame, however often the connection loop brings frames.
+    // per TTermBox::PaintPaceMs, however often the connection loop brings
+    // frames.
     void PaceListPaint();
     int ListWidth() const;
     void ReleaseListPaint();

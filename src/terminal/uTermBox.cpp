@@ -212,11 +212,11 @@ void TTermBox::RequestPaint()
     if (PaintRequested)
         return;
     PaintRequested = true;
-    const qint64 since = LastPaint.isValid() ? LastPaint.elapsed() : FrameMs;
-    if (since >= FrameMs)
+    const qint64 since = LastPaint.isValid() ? LastPaint.elapsed() : PaintPaceMs;
+    if (since >= PaintPaceMs)
         Area->update();
     else
-        PaintTimer->start(static_cast<int>(FrameMs - since));
+        PaintTimer->start(static_cast<int>(PaintPaceMs - since));
 }
 
 int TTermBox::RemoveFirstLine()

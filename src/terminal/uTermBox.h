@@ -52,6 +52,10 @@ public:
     static constexpr int LineHeight = 30;
     static constexpr int MaxLines = 200;
     static constexpr int MaxChars = 35000;
+    // The terminal's views paint at most once in this time (40 times a
+    // second), however often data arrives: fast enough to look live, and
+    // text changing faster cannot be read anyway.
+    static constexpr int PaintPaceMs = 25;
 
     explicit TTermBox(QWidget* owner = nullptr);
 
@@ -94,7 +98,7 @@ private:
     // cells, moving up by the `removed` lines that went at the front.
     void UpdateScrollBar(bool follow, int removed = 0);
     // One repaint request per batch of cells rather than one per cell, and
-    // at most one paint per screen frame however often cells arrive.
+    // at most one paint per PaintPaceMs however often cells arrive.
     void RequestPaint();
     friend class TTermArea;
 
@@ -114,7 +118,6 @@ private:
     int NextPos = 0;
     int LastWidth = -1;
     bool PaintRequested = false;
-    static constexpr int FrameMs = 16;
     QElapsedTimer LastPaint;
     QTimer* PaintTimer;
     int WheelRest = 0;

@@ -71,7 +71,7 @@ private slots:
         QVERIFY(dark > 2);
     }
 
-    // Passes closer together than a screen frame are painted together; the
+    // Passes closer together than the paint pace are painted together; the
     // list then shows the same as after one pass with all the frames.
     void frameListCatchesUpAfterABurst()
     {
