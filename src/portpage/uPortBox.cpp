@@ -83,10 +83,15 @@ TPortBox::TPortBox(TPXPort& port, int kind, QWidget* owner)
     FilterText->setGeometry(200, 5, 140, 18);
     FilterText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    WaitText = new QLabel(this);
+    WaitText->setGeometry(200, 30, 140 - StatusWidth, 18);
+    WaitText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WaitText->hide();
+
     StatusMark = new TPortStatusStrip(this);
     StatusMark->hide();
 
-    for (QLabel* label : {Icon, Title, Description, FilterText})
+    for (QLabel* label : {Icon, Title, Description, FilterText, WaitText})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     port.StatusObserver = [this](TPXPort&) {
@@ -146,10 +151,16 @@ void TPortBox::LangUpdate()
 {
     Title->setText(TitleText());
     Title->adjustSize();
+    WaitText->setText(
+        PXText("uinterfacesheet.swaitingfordevice", "warte auf Gerät", "waiting for device"));
 }
 
 void TPortBox::ShowPortStatus()
 {
+    const bool waiting = FPort && FPort->Mark() == TPortMark::Waiting;
+    WaitText->setVisible(waiting);
+    if (waiting)
+        WaitText->raise();
     if (!FPort || FPort->Mark() == TPortMark::Hidden) {
         StatusMark->hide();
         return;
@@ -161,6 +172,7 @@ void TPortBox::ShowPortStatus()
 void TPortBox::HideStatus()
 {
     StatusMark->hide();
+    WaitText->hide();
 }
 
 bool TPortBox::StatusVisible() const

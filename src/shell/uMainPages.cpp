@@ -6,6 +6,7 @@
 #include "uMain.h"
 #include "uMainRibbon.h"
 
+#include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "protocol/uTerminal.h"
 #include "terminal/uCons.h"
@@ -335,7 +336,12 @@ void TMainForm::CreateRunPage(QWidget* page)
     TRibbonGroup* g = &AddGroup(PageRun, &Ribbon->Caption[0]);
     ButtonConnect = MakeButton(page, "connect", true);
     ButtonDisconnect = MakeButton(page, "disconnect", true);
-    g->Columns = {{ButtonConnect}, {ButtonDisconnect}};
+    // Read by the ports at each connect; an unplugged adapter is waited for
+    // instead of ending the connection.
+    CheckBoxReconnect = new QCheckBox(page);
+    g->Columns = {{ButtonConnect}, {ButtonDisconnect}, {CheckBoxReconnect}};
+    connect(CheckBoxReconnect, &QCheckBox::toggled, this,
+            [](bool on) { MainProject().General.Reconnect = on; });
     connect(ButtonConnect, &TRibbonButton::clicked, this, [this] { FTerminal->Connect(); });
     connect(ButtonDisconnect, &TRibbonButton::clicked, this, [this] { FTerminal->Disconnect(); });
 

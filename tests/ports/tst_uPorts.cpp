@@ -37,10 +37,11 @@ public:
         Log << Name + " failed?";
         return Broken;
     }
-    void Send(std::string_view frame) override
+    bool Send(std::string_view frame) override
     {
         std::lock_guard guard(SendLock);
         Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
+        return !SendFails;
     }
     std::string Describe() const override { return Name.toStdString(); }
 
@@ -48,6 +49,7 @@ public:
     QString Name;
     bool Opens;
     bool Broken = false;
+    bool SendFails = false;
     std::mutex SendLock;
     QStringList Sent;
 };
