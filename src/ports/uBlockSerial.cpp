@@ -407,9 +407,8 @@ std::vector<TBlockSerial::TByIdName> TBlockSerial::GetByIdNames(const std::strin
             continue;
         names.push_back({it->path().string(), target.string()});
     }
-    std::sort(names.begin(), names.end(), [](const TByIdName& a, const TByIdName& b) {
-        return NaturalLess(a.Link, b.Link);
-    });
+    std::sort(names.begin(), names.end(),
+              [](const TByIdName& a, const TByIdName& b) { return NaturalLess(a.Link, b.Link); });
     return names;
 }
 

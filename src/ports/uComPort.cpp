@@ -184,9 +184,9 @@ void TComThread::WaitForDevice()
         // Held like a read, so no send reaches the line between its opening
         // and its configuration.
         Handshake.Read([&] {
-            reopened = Serial.Open(path) &&
-                       Serial.Config(Reopen.BaudRate, Reopen.DataBits, Reopen.Parity,
-                                     Reopen.StopBits, false, false);
+            reopened =
+                Serial.Open(path) && Serial.Config(Reopen.BaudRate, Reopen.DataBits, Reopen.Parity,
+                                                   Reopen.StopBits, false, false);
             if (!reopened)
                 Serial.Close();
         });

@@ -16,8 +16,8 @@
 #include <QStringList>
 #include <QTest>
 
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>

@@ -266,11 +266,11 @@ void TestProjectModel::reconnectKey_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("on");
     QTest::addColumn<QByteArray>("saved");
-    const QByteArray on = QByteArray(Header).replace("consoleBackColor $00474747\n",
-                                                     "consoleBackColor $00474747\nreconnect true\n");
+    const QByteArray on = QByteArray(Header).replace(
+        "consoleBackColor $00474747\n", "consoleBackColor $00474747\nreconnect true\n");
     const QByteArray off = QByteArray(on).replace("reconnect true", "reconnect false");
-    QTest::newRow("without the key: off, file unchanged") << QByteArray() << Header << false
-                                                          << Header;
+    QTest::newRow("without the key: off, file unchanged")
+        << QByteArray() << Header << false << Header;
     QTest::newRow("on: written after the other keys") << QByteArray() << on << true << on;
     QTest::newRow("off is not written") << QByteArray() << off << false << Header;
     QTest::newRow("a file without the key after one with it") << on << Header << false << Header;

@@ -198,7 +198,9 @@ void TestPorts::waitingPortShowsItsMark()
 {
     TFakePort& a = Add(Log, "a");
     int changes = 0;
-    a.StatusObserver = [&](TPXPort&) { ++changes; };
+    a.StatusObserver = [&](TPXPort&) {
+        ++changes;
+    };
     TPXPort::PollStates();
     QCOMPARE(a.Mark(), TPortMark::Hidden);
     a.Waiting = true;

@@ -179,8 +179,8 @@ private slots:
         const auto returned = Clock::now();
         QVERIFY(PointLink(link, second.Path));
         QTRY_VERIFY_WITH_TIMEOUT(!port.WaitingForDevice(), 3000);
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Clock::now() - returned);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - returned);
         QVERIFY2(waited.count() < 1000, qPrintable(QString::number(waited.count()) + " ms"));
         QCOMPARE(port.Serial()->Device(), link);
 
@@ -205,7 +205,8 @@ private slots:
         TPXPort::SetReconnectSetting(&reconnect);
         QTemporaryDir byId;
         QVERIFY(byId.isValid());
-        const std::string link = byId.filePath("usb-Plexato_Test_Adapter_0042-if00-port0").toStdString();
+        const std::string link =
+            byId.filePath("usb-Plexato_Test_Adapter_0042-if00-port0").toStdString();
         TPty first;
         QVERIFY(first.Ok());
         QVERIFY(PointLink(link, first.Path));
