@@ -83,9 +83,11 @@ TPortBox::TPortBox(TPXPort& port, int kind, QWidget* owner)
     FilterText->setGeometry(200, 5, 140, 18);
     FilterText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // Drawn over the end of a long description (a by-id device name), so
+    // it fills its background with the box's colour.
     WaitText = new QLabel(this);
-    WaitText->setGeometry(200, 30, 140 - StatusWidth, 18);
-    WaitText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    WaitText->setAutoFillBackground(true);
+    WaitText->setContentsMargins(10, 0, 6, 0);
     WaitText->hide();
 
     StatusMark = new TPortStatusStrip(this);
@@ -153,14 +155,17 @@ void TPortBox::LangUpdate()
     Title->adjustSize();
     WaitText->setText(
         PXText("uinterfacesheet.swaitingfordevice", "warte auf Gerät", "waiting for device"));
+    PlaceWaitText();
 }
 
 void TPortBox::ShowPortStatus()
 {
     const bool waiting = FPort && FPort->Mark() == TPortMark::Waiting;
     WaitText->setVisible(waiting);
-    if (waiting)
+    if (waiting) {
+        PlaceWaitText();
         WaitText->raise();
+    }
     if (!FPort || FPort->Mark() == TPortMark::Hidden) {
         StatusMark->hide();
         return;
@@ -183,7 +188,17 @@ bool TPortBox::StatusVisible() const
 void TPortBox::SetMarkedLook(bool marked)
 {
     FColor = marked ? MarkedColor : NormalColor;
+    PlaceWaitText();
     update();
+}
+
+void TPortBox::PlaceWaitText()
+{
+    QPalette palette = WaitText->palette();
+    palette.setColor(QPalette::Window, ToQColor(FColor));
+    WaitText->setPalette(palette);
+    WaitText->adjustSize();
+    WaitText->move(width() - StatusWidth - WaitText->width(), 30);
 }
 
 void TPortBox::paintEvent(QPaintEvent*)
@@ -214,6 +229,7 @@ void TPortBox::resizeEvent(QResizeEvent*)
     StatusMark->setGeometry(width() - StatusWidth, 0, StatusWidth, height());
     Description->resize(std::max(Description->sizeHint().width(), width() - 55 - StatusWidth - 4),
                         Description->height());
+    PlaceWaitText();
 }
 
 const QList<TPortBox*>& TPortBox::Boxes()

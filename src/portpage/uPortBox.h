@@ -117,6 +117,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // At the right end of the description line, before the status strip.
+    void PlaceWaitText();
+
     TPXPort* FPort;
     const int FKind;
     TColor FColor = NormalColor;

@@ -336,12 +336,7 @@ void TMainForm::CreateRunPage(QWidget* page)
     TRibbonGroup* g = &AddGroup(PageRun, &Ribbon->Caption[0]);
     ButtonConnect = MakeButton(page, "connect", true);
     ButtonDisconnect = MakeButton(page, "disconnect", true);
-    // Read by the ports at each connect; an unplugged adapter is waited for
-    // instead of ending the connection.
-    CheckBoxReconnect = new QCheckBox(page);
-    g->Columns = {{ButtonConnect}, {ButtonDisconnect}, {CheckBoxReconnect}};
-    connect(CheckBoxReconnect, &QCheckBox::toggled, this,
-            [](bool on) { MainProject().General.Reconnect = on; });
+    g->Columns = {{ButtonConnect}, {ButtonDisconnect}};
     connect(ButtonConnect, &TRibbonButton::clicked, this, [this] { FTerminal->Connect(); });
     connect(ButtonDisconnect, &TRibbonButton::clicked, this, [this] { FTerminal->Disconnect(); });
 
@@ -540,7 +535,12 @@ void TMainForm::CreateInterfacePage(QWidget* page)
 
     g = &AddGroup(PageInterface, &Ribbon->Caption[22]);
     ButtonTest = MakeButton(page, "connection_test", true);
-    g->Columns = {{ButtonTest}};
+    // Read by the ports at each connect: an adapter unplugged while
+    // connected is waited for instead of ending the connection.
+    CheckBoxReconnect = new QCheckBox(page);
+    g->Columns = {{ButtonTest}, {CheckBoxReconnect}};
+    connect(CheckBoxReconnect, &QCheckBox::toggled, this,
+            [](bool on) { MainProject().General.Reconnect = on; });
     connect(ButtonTest, &TRibbonButton::clicked, this, &TMainForm::ConnectionTest);
 
     g = &AddGroup(PageInterface, &Ribbon->Caption[23]);

@@ -858,6 +858,7 @@ void TestInterfaceSheet::waitingForDevice()
     port.Start();
     TPXPort::HideStatusMarks(); // as a successful connect leaves them
     TPortBox* box = Box(1);
+    box->Refresh();
     QVERIFY(!box->WaitText->isVisible());
 
     ::close(master);
@@ -868,10 +869,16 @@ void TestInterfaceSheet::waitingForDevice()
     QVERIFY(!Box(0)->WaitText->isVisible());
     const int w = box->width();
     QCOMPARE(PixelOf(box, {w - 3, 27}), Rgb(0xFFFF00));
-    PlexatoTest::SaveShot(box->grab().toImage(), "portbox-waiting-de.png");
+    PlexatoTest::SaveShot(Sheet->grab().toImage(), "interface-waiting-de.png");
+    // Over a long description the text stays whole, right of it cut off.
+    QCOMPARE(box->WaitText->geometry().right(), w - TPortBox::StatusWidth - 1);
     TLangTexts::SetCurrent(TLangCode::En);
     Sheet->LangUpdate();
     QCOMPARE(box->WaitText->text(), QString("waiting for device"));
+    port.PortName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP7D-if00-port0";
+    box->Refresh();
+    QCOMPARE(box->WaitText->geometry().right(), w - TPortBox::StatusWidth - 1);
+    QCOMPARE(PixelOf(box, box->WaitText->geometry().bottomLeft() + QPoint(1, -1)), BoxGrey);
     PlexatoTest::SaveShot(Sheet->grab().toImage(), "interface-waiting-en.png");
 
     port.Disconnect();

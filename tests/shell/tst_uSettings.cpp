@@ -294,13 +294,13 @@ void TestSettings::loadedCompileStateHidesStates()
     Form->ShowPage(PageEdit);
 }
 
-// The Run page's "Wiederverbinden" is the project's reconnect setting: off
+// The interface page's "Wiederverbinden" is the project's reconnect setting: off
 // it leaves the file as before, on it is written after the other keys, and
 // a file decides it either way. The ports read it at their next connect.
 void TestSettings::reconnectBoxSavesAndLoads()
 {
     const auto restore = qScopeGuard([this] { Form->SetLanguage(QStringLiteral("de")); });
-    Form->ShowPage(PageRun);
+    Form->ShowPage(PageInterface);
     QVERIFY(!Form->CheckBoxReconnect->isChecked());
     QCOMPARE(Form->CheckBoxReconnect->text(), QString("Wiederverbinden"));
     const QByteArray off = Save();
@@ -308,14 +308,14 @@ void TestSettings::reconnectBoxSavesAndLoads()
 
     QTest::mouseClick(Form->CheckBoxReconnect, Qt::LeftButton);
     QVERIFY(TPXPort::ReconnectWanted());
-    PlexatoTest::SaveShot(Form->grab().toImage(), "run-page-reconnect-de.png");
+    PlexatoTest::SaveShot(Form->grab().toImage(), "interface-page-reconnect-de.png");
     const QByteArray on = Save();
     QVERIFY2(on.startsWith(QByteArray(off).replace("consoleBackColor $00474747\n",
                                                    "consoleBackColor $00474747\nreconnect true\n")),
              on.constData());
     Form->SetLanguage(QStringLiteral("en"));
     QCOMPARE(Form->CheckBoxReconnect->text(), QString("Reconnect"));
-    PlexatoTest::SaveShot(Form->grab().toImage(), "run-page-reconnect-en.png");
+    PlexatoTest::SaveShot(Form->grab().toImage(), "interface-page-reconnect-en.png");
 
     QTest::mouseClick(Form->CheckBoxReconnect, Qt::LeftButton);
     QVERIFY(!TPXPort::ReconnectWanted());
