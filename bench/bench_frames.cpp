@@ -178,7 +178,7 @@ public:
     }
     void Disconnect() override {}
     void Start() override {}
-    void Send(std::string_view) override {}
+    bool Send(std::string_view) override { return false; }
 };
 
 void BM_DecodeFrameFromPort(benchmark::State& state)

@@ -10,6 +10,11 @@
 // sends in 1 ms slices at the line's rate. The user-interface thread runs
 // the 10 ms connection loop and paints the visible page (offscreen).
 //
+// Beside them, a bare hex view as a plain Qt terminal program shows the same
+// stream: a QPlainTextEdit that appends each pass's bytes as hex digits, 16 a
+// line, keeps 200 lines and follows the end. It is the baseline the terminal
+// page's cost is read against.
+//
 // Counters: "ui_cpu_pct" is the user-interface thread's processor time in
 // percent of the stream's duration (so of one core); "listed_pct" the share of
 // the streamed frames that reached the frame list (the rest overflowed a
@@ -25,12 +30,16 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,14 +72,75 @@ enum TPages
 {
     BothOff,
     TerminalShown,
-    ConsoleShown
+    ConsoleShown,
+    BareHexView
+};
+
+// The baseline: received bytes as hex lines in a plain text window.
+class TBareHexView
+{
+public:
+    TBareHexView()
+    {
+        Edit.resize(954, 389);
+        Edit.setReadOnly(true);
+        Edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        Edit.setMaximumBlockCount(200);
+        Edit.show();
+    }
+    // Receive thread.
+    void Push(const std::string& bytes)
+    {
+        const std::lock_guard lock(Mutex);
+        Waiting += bytes;
+    }
+    // Connection loop.
+    void Refresh()
+    {
+        std::string bytes;
+        {
+            const std::lock_guard lock(Mutex);
+            bytes.swap(Waiting);
+        }
+        if (bytes.empty())
+            return;
+        static const char digits[] = "0123456789ABCDEF";
+        QString text;
+        text.reserve(qsizetype(bytes.size() * 3 + bytes.size() / 16 + 1));
+        for (char c : bytes) {
+            if (Column == 16) {
+                text += QLatin1Char('\n');
+                Column = 0;
+            }
+            const auto byte = static_cast<unsigned char>(c);
+            text += QLatin1Char(digits[byte >> 4]);
+            text += QLatin1Char(digits[byte & 15]);
+            text += QLatin1Char(' ');
+            ++Column;
+        }
+        QTextCursor cursor(Edit.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        Edit.verticalScrollBar()->setValue(Edit.verticalScrollBar()->maximum());
+    }
+    int Lines() const { return Edit.document()->blockCount(); }
+
+private:
+    QPlainTextEdit Edit;
+    std::mutex Mutex;
+    std::string Waiting;
+    int Column = 0;
 };
 
 void BM_TerminalAndConsole(benchmark::State& state)
 {
     const auto pages = static_cast<TPages>(state.range(0));
     const auto bytesPerSecond = state.range(1);
-    const bool on = pages != BothOff;
+    const bool on = pages == TerminalShown || pages == ConsoleShown;
+    const bool bare = pages == BareHexView;
+    std::unique_ptr<TBareHexView> hexView;
+    if (bare)
+        hexView = std::make_unique<TBareHexView>();
     TTerminalSheet termSheet;
     TConsoleSheet consSheet;
     termSheet.resize(954, 389);
@@ -107,6 +177,8 @@ void BM_TerminalAndConsole(benchmark::State& state)
                 // Catch up with the line rate, then wait a slice.
                 while (sent < long(elapsed * double(bytesPerSecond))) {
                     const std::string& frame = frames[next++ % frames.size()];
+                    if (bare)
+                        hexView->Push(frame);
                     if (on)
                         for (char c : frame)
                             term.PushByte(c);
@@ -131,6 +203,8 @@ void BM_TerminalAndConsole(benchmark::State& state)
                 term.Refresh();
                 cons.Drain();
             }
+            if (bare)
+                hexView->Refresh();
         });
         const double cpuStart = ThreadCpuSeconds();
         QElapsedTimer wall;
@@ -159,6 +233,8 @@ void BM_TerminalAndConsole(benchmark::State& state)
         state.counters["cells"] = termSheet.Display()->CharCount();
         state.counters["term_lines"] = termSheet.Display()->LineCount();
         state.counters["console_lines"] = consSheet.Memo1->document()->blockCount();
+        if (bare)
+            state.counters["hex_lines"] = hexView->Lines();
     }
 }
 
@@ -166,7 +242,7 @@ void BM_TerminalAndConsole(benchmark::State& state)
 
 BENCHMARK(BM_TerminalAndConsole)
     ->ArgNames({"pages", "bytes_s"})
-    ->ArgsProduct({{BothOff, TerminalShown, ConsoleShown}, {11520, 92160}})
+    ->ArgsProduct({{BothOff, TerminalShown, ConsoleShown, BareHexView}, {11520, 92160}})
     ->Iterations(1)
     ->Repetitions(2)
     ->UseManualTime()

@@ -389,7 +389,7 @@ void TChart::ApplyView()
         if (std::isfinite(lower) && std::isfinite(upper) && lower < upper)
             axis->setRange(lower, upper);
     }
-    replot(rpQueuedReplot);
+    Redraw();
 }
 
 void TChart::ZoomTo(double x0, double x1, double u0, double u1)
@@ -444,6 +444,35 @@ void TChart::ViewChangedByUser()
 
 // ---------------------------------------------------------------------------
 // Mouse
+
+void TChart::Redraw()
+{
+    if (isVisible()) {
+        FRedrawDue = false;
+        replot(rpQueuedReplot);
+    } else {
+        FRedrawDue = true;
+    }
+}
+
+void TChart::showEvent(QShowEvent* event)
+{
+    QCustomPlot::showEvent(event);
+    if (FRedrawDue) {
+        FRedrawDue = false;
+        replot(rpQueuedRefresh);
+    }
+}
+
+void TChart::paintEvent(QPaintEvent* event)
+{
+    // Painted without being shown, as by grab(): draw what is due first.
+    if (FRedrawDue) {
+        FRedrawDue = false;
+        replot(rpQueuedRefresh);
+    }
+    QCustomPlot::paintEvent(event);
+}
 
 void TChart::mousePressEvent(QMouseEvent* event)
 {

@@ -153,7 +153,15 @@ public:
     // The menu a right click opens, made anew in the current language.
     std::unique_ptr<QMenu> MakeContextMenu();
 
+    // Draws the chart anew after its data changed: soon while it is on
+    // screen; a hidden chart (on a sheet not shown) only notes that it is
+    // due and draws when it is shown or painted.
+    void Redraw();
+    bool RedrawDue() const { return FRedrawDue; }
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -170,6 +178,7 @@ private:
     void ReportWriteFailure(const QString& error);
     std::vector<TChartMark> MarksOf(int axis, double min, double max) const;
 
+    bool FRedrawDue = false;
     const TChartAxes* FAxes = nullptr;
     const TDateTimeIntervalChartSource* FDateTime = nullptr;
     // Value axes 1..6 (index 0 unused) and which side each sits on.

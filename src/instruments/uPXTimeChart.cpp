@@ -172,7 +172,7 @@ void TPXTimeChart::SyncPoints()
     } else {
         FLostLabel->hide();
     }
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    FChart->Redraw();
 }
 
 void TPXTimeChart::Refresh()

@@ -111,7 +111,7 @@ void TPXXYChart::Refresh()
         return; // still inside the base's construction
     SyncCurves();
     ShowDropped();
-    FChart->replot(QCustomPlot::rpQueuedReplot);
+    FChart->Redraw();
 }
 
 void TPXXYChart::SyncCurves()

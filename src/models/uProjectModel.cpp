@@ -73,10 +73,14 @@ TProjectModel::TProjectModel(TFileLoad& files) : FFiles(files)
     FSheets.push_back(std::make_unique<TSheetModel>(*this));
     FCurrent = FSheets.front().get();
     FCurrent->SetCaption(NewSheetCaption(1));
+    // The ports read the setting at each connect.
+    TPXPort::SetReconnectSetting(&General.Reconnect);
 }
 
 TProjectModel::~TProjectModel()
 {
+    if (TPXPort::ReconnectSetting() == &General.Reconnect)
+        TPXPort::SetReconnectSetting(nullptr);
     // The instruments leave while the project is still whole.
     for (auto it = FSheets.rbegin(); it != FSheets.rend(); ++it)
         (*it)->Clear();
@@ -103,7 +107,16 @@ void TProjectModel::RegisterSets()
     FSheetSet = FFiles.FindSet("PXSHEET");
 
     if (FFiles.FindSet("PXGENERAL") == nullptr) {
-        auto& set = FFiles.CreateSet<TProjectModel>("PXGENERAL", [this] { return this; });
+        auto& set = FFiles.CreateSet<TProjectModel>("PXGENERAL", [this] {
+            // The reconnect key is written only when on: a block without it
+            // means off, whatever the project had before.
+            if (FFiles.Loading() && General.Reconnect) {
+                General.Reconnect = false;
+                if (Hooks.GeneralChanged)
+                    Hooks.GeneralChanged(TGeneralKey::Reconnect);
+            }
+            return this;
+        });
         // Each key stores its value and tells the user interface which one
         // came, so keys a file lacks leave the rest as they are.
         const auto changed = [](TProjectModel& p, TGeneralKey key) {
@@ -146,8 +159,18 @@ void TProjectModel::RegisterSets()
                 p.General.ConsoleBackColor = color;
                 changed(p, TGeneralKey::ConsoleBackColor);
             });
+        set.Bool(
+            "reconnect", [](TProjectModel& p) { return p.General.Reconnect; },
+            [changed](TProjectModel& p, bool on) {
+                p.General.Reconnect = on;
+                changed(p, TGeneralKey::Reconnect);
+            });
     }
     FGeneralSet = FFiles.FindSet("PXGENERAL");
+    if (FGeneralSet)
+        for (const auto& entry : FGeneralSet->Entries())
+            if (entry->Key == "reconnect")
+                FReconnectEntry = entry.get();
 
     if (FFiles.FindSet("PXCOMPORT") == nullptr)
         TComPort::RegisterFileSet(FFiles);
@@ -315,6 +338,8 @@ void TProjectModel::WriteProject(TFLWriter& w)
 {
     if (Hooks.CollectGeneral)
         Hooks.CollectGeneral();
+    if (FReconnectEntry)
+        FReconnectEntry->Active = General.Reconnect;
     if (FGeneralSet && FGeneralSet->ObjectType == typeid(TProjectModel))
         w.Write(FGeneralSet, *this);
     for (const auto& port : TPXPort::PortList()) {

@@ -55,7 +55,8 @@ enum class TGeneralKey
     ConsoleRecActive,
     ConsoleRecFile,
     ConsoleFont,
-    ConsoleBackColor
+    ConsoleBackColor,
+    Reconnect
 };
 
 struct TGeneralSettings
@@ -71,6 +72,10 @@ struct TGeneralSettings
     // Light yellow on dark grey, about 17 pixels high.
     TFontSpec ConsoleFont{"DejaVu Sans Mono", 13, 0x00ECFFFF, false, false, false, false};
     TColor ConsoleBackColor = 0x00474747;
+    // A serial adapter that is unplugged while connected is waited for and
+    // reopened instead of ending the connection ("reconnect", written only
+    // when on, so projects without it keep their bytes and load as off).
+    bool Reconnect = false;
 };
 
 // What the user interface lends the project; every member is optional.
@@ -194,6 +199,7 @@ private:
     TSheetModel* FCurrent = nullptr;
     TFLSet* FSheetSet = nullptr;
     TFLSet* FGeneralSet = nullptr;
+    TFLEintrag* FReconnectEntry = nullptr;
     std::vector<std::pair<std::string, TFLSetOf<TPXModel>*>> FKindSets;
     std::vector<TPXModel*> FRefreshList;
     bool FStatesShown = false;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 namespace {
 
@@ -118,7 +119,7 @@ int IndexOfParity(char parity)
 TInterfaceSheet::TInterfaceSheet(QWidget* owner) : QWidget(owner)
 {
     DeviceLister = [] {
-        return TBlockSerial::GetSerialPortNames();
+        return ListDevices();
     };
     BuildBoxArea();
     Notebook1 = new QStackedWidget(this);
@@ -754,6 +755,30 @@ void TInterfaceSheet::UDPSettingUpdate()
     CheckBoxFilterChange(CheckBoxUDPFilter);
     EditUDPA->setText("#" + QString::number(port->FilterLow));
     EditUDPB->setText("#" + QString::number(port->FilterHigh));
+}
+
+std::vector<std::string> TInterfaceSheet::ListDevices(const std::string& sysRoot,
+                                                      const std::string& devRoot,
+                                                      const std::string& byIdRoot)
+{
+    std::vector<std::string> lines = TBlockSerial::GetSerialPortNames(sysRoot, devRoot);
+    std::vector<TBlockSerial::TByIdName> links = TBlockSerial::GetByIdNames(byIdRoot);
+    std::vector<bool> placed(links.size(), false);
+    for (std::string& line : lines) {
+        std::error_code ec;
+        const std::string device = std::filesystem::canonical(line, ec).string();
+        if (ec)
+            continue;
+        for (size_t i = 0; i < links.size(); ++i)
+            if (links[i].Target == device) {
+                line += "   " + links[i].Link;
+                placed[i] = true;
+            }
+    }
+    for (size_t i = 0; i < links.size(); ++i)
+        if (!placed[i])
+            lines.push_back(links[i].Link);
+    return lines;
 }
 
 void TInterfaceSheet::UpdatePorts()

@@ -83,10 +83,17 @@ TPortBox::TPortBox(TPXPort& port, int kind, QWidget* owner)
     FilterText->setGeometry(200, 5, 140, 18);
     FilterText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // Drawn over the end of a long description (a by-id device name), so
+    // it fills its background with the box's colour.
+    WaitText = new QLabel(this);
+    WaitText->setAutoFillBackground(true);
+    WaitText->setContentsMargins(10, 0, 6, 0);
+    WaitText->hide();
+
     StatusMark = new TPortStatusStrip(this);
     StatusMark->hide();
 
-    for (QLabel* label : {Icon, Title, Description, FilterText})
+    for (QLabel* label : {Icon, Title, Description, FilterText, WaitText})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     port.StatusObserver = [this](TPXPort&) {
@@ -146,10 +153,19 @@ void TPortBox::LangUpdate()
 {
     Title->setText(TitleText());
     Title->adjustSize();
+    WaitText->setText(
+        PXText("uinterfacesheet.swaitingfordevice", "warte auf Gerät", "waiting for device"));
+    PlaceWaitText();
 }
 
 void TPortBox::ShowPortStatus()
 {
+    const bool waiting = FPort && FPort->Mark() == TPortMark::Waiting;
+    WaitText->setVisible(waiting);
+    if (waiting) {
+        PlaceWaitText();
+        WaitText->raise();
+    }
     if (!FPort || FPort->Mark() == TPortMark::Hidden) {
         StatusMark->hide();
         return;
@@ -161,6 +177,7 @@ void TPortBox::ShowPortStatus()
 void TPortBox::HideStatus()
 {
     StatusMark->hide();
+    WaitText->hide();
 }
 
 bool TPortBox::StatusVisible() const
@@ -171,7 +188,17 @@ bool TPortBox::StatusVisible() const
 void TPortBox::SetMarkedLook(bool marked)
 {
     FColor = marked ? MarkedColor : NormalColor;
+    PlaceWaitText();
     update();
+}
+
+void TPortBox::PlaceWaitText()
+{
+    QPalette palette = WaitText->palette();
+    palette.setColor(QPalette::Window, ToQColor(FColor));
+    WaitText->setPalette(palette);
+    WaitText->adjustSize();
+    WaitText->move(width() - StatusWidth - WaitText->width(), 30);
 }
 
 void TPortBox::paintEvent(QPaintEvent*)
@@ -202,6 +229,7 @@ void TPortBox::resizeEvent(QResizeEvent*)
     StatusMark->setGeometry(width() - StatusWidth, 0, StatusWidth, height());
     Description->resize(std::max(Description->sizeHint().width(), width() - 55 - StatusWidth - 4),
                         Description->height());
+    PlaceWaitText();
 }
 
 const QList<TPortBox*>& TPortBox::Boxes()

@@ -2,7 +2,9 @@
 
 // The boxes of the interface page: one panel per port, stacked on the left of
 // the page. A box shows what kind of port it is, a one-line description, the
-// channel filter and, after a connect attempt, a green or red status strip.
+// channel filter and, after a connect attempt, a green or red status strip;
+// while connected, a port that waits for its device shows a yellow strip and
+// "waiting for device".
 //
 // The box family keeps class-level state: every box in creation order (which
 // is the order of the port list), the marked box (highlighted by a click) and
@@ -81,6 +83,7 @@ public:
     QLabel* Title = nullptr;
     QLabel* Description = nullptr;
     QLabel* FilterText = nullptr;
+    QLabel* WaitText = nullptr; // shown while the port waits for its device
     TPortStatusStrip* StatusMark = nullptr;
 
     // --- Class level ---
@@ -114,6 +117,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // At the right end of the description line, before the status strip.
+    void PlaceWaitText();
+
     TPXPort* FPort;
     const int FKind;
     TColor FColor = NormalColor;

@@ -391,3 +391,35 @@ std::vector<std::string> TBlockSerial::GetSerialPortNames(const std::string& sys
         n = devRoot + "/" + n;
     return names;
 }
+
+std::vector<TBlockSerial::TByIdName> TBlockSerial::GetByIdNames(const std::string& byIdRoot)
+{
+    namespace fs = std::filesystem;
+    std::vector<TByIdName> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(byIdRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_symlink(e2))
+            continue;
+        // A link whose adapter is unplugged points nowhere.
+        const fs::path target = fs::canonical(it->path(), e2);
+        if (e2)
+            continue;
+        names.push_back({it->path().string(), target.string()});
+    }
+    std::sort(names.begin(), names.end(),
+              [](const TByIdName& a, const TByIdName& b) { return NaturalLess(a.Link, b.Link); });
+    return names;
+}
+
+std::string TBlockSerial::ByIdNameOf(const std::string& device, const std::string& byIdRoot)
+{
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(device, ec);
+    if (ec)
+        return {};
+    for (const TByIdName& name : GetByIdNames(byIdRoot))
+        if (name.Target == target.string())
+            return name.Link;
+    return {};
+}

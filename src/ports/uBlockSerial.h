@@ -76,6 +76,21 @@ public:
     GetSerialPortNames(const std::string& sysRoot = "/sys/class/tty",
                        const std::string& devRoot = "/dev");
 
+    // The stable names udev gives serial adapters: one link per device in
+    // byIdRoot, named after its maker, model and serial number.
+    static constexpr const char* ByIdRoot = "/dev/serial/by-id";
+    struct TByIdName
+    {
+        std::string Link;   // byIdRoot + "/" + name
+        std::string Target; // the device it points to, an absolute path
+    };
+    // The links of byIdRoot whose device exists, sorted by name.
+    static std::vector<TByIdName> GetByIdNames(const std::string& byIdRoot = ByIdRoot);
+    // The link of byIdRoot that points to `device` (itself resolved through
+    // any links); empty when there is none.
+    static std::string ByIdNameOf(const std::string& device,
+                                  const std::string& byIdRoot = ByIdRoot);
+
 private:
     bool Fail(int code);
     bool Refill(int timeoutMs);

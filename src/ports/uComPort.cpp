@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -85,8 +86,9 @@ void TReceiveThread::DeliverFrame(std::string_view frame, bool isActive)
 
 // --- TComThread ---
 
-TComThread::TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery)
-    : TReceiveThread(port, delivery), Serial(serial)
+TComThread::TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery,
+                       TComReopen reopen)
+    : TReceiveThread(port, delivery), Serial(serial), Reopen(std::move(reopen))
 {
 }
 
@@ -98,6 +100,9 @@ TComThread::~TComThread()
 bool TComThread::ReadChar(char& c)
 {
     while (!StopRequested()) {
+        // A failed write lost the device as surely as a failed read.
+        if (DeviceLost.load(std::memory_order_acquire))
+            return false;
         uint8_t byte = 0;
         bool ok = false;
         int error = TBlockSerial::ErrOk;
@@ -118,6 +123,10 @@ bool TComThread::ReadChar(char& c)
         // on after the send.
         if (error == TBlockSerial::ErrTimeout || error == TBlockSerial::ErrWoken)
             continue;
+        if (Reopen.Enabled && error == TBlockSerial::ErrIO) {
+            DeviceLost.store(true, std::memory_order_release);
+            return false;
+        }
         // A dead device fails every read at once; without this pause the
         // thread would spin a core until the connection loop notices.
         Pause(10);
@@ -136,20 +145,81 @@ void TComThread::Execute()
     // must not deliver 19.
     char c = 0;
     while (!StopRequested()) {
-        if (ReadChar(c))
+        if (ReadChar(c)) {
             assembler.Feed(c);
-        else
-            assembler.Reset();
+            continue;
+        }
+        assembler.Reset();
+        if (Reopen.Enabled && DeviceLost.load(std::memory_order_acquire))
+            WaitForDevice();
     }
 }
 
-void TComThread::Send(std::string_view frame)
+std::string TComThread::ReturnedDevice() const
 {
-    if (StopRequested())
-        return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // exists() follows links, so a link is resolved anew on every look.
+    if (!Reopen.ByIdLink.empty() && fs::exists(Reopen.ByIdLink, ec))
+        return Reopen.ByIdLink;
+    if (fs::exists(Reopen.Device, ec))
+        return Reopen.Device;
+    return {};
+}
+
+void TComThread::WaitForDevice()
+{
+    WaitingFlag.store(true, std::memory_order_release);
+    // Closing wakes a send that waits for room on the dead line; sends fail
+    // from now on without touching the device.
+    Serial.Close();
+    while (!StopRequested()) {
+        Pause(ReopenPollMs);
+        if (StopRequested())
+            return;
+        const std::string path = ReturnedDevice();
+        if (path.empty())
+            continue;
+        bool reopened = false;
+        // Held like a read, so no send reaches the line between its opening
+        // and its configuration.
+        Handshake.Read([&] {
+            reopened =
+                Serial.Open(path) && Serial.Config(Reopen.BaudRate, Reopen.DataBits, Reopen.Parity,
+                                                   Reopen.StopBits, false, false);
+            if (!reopened)
+                Serial.Close();
+        });
+        if (reopened) {
+            DeviceLost.store(false, std::memory_order_release);
+            WaitingFlag.store(false, std::memory_order_release);
+            return;
+        }
+    }
+}
+
+bool TComThread::Send(std::string_view frame)
+{
+    if (StopRequested() || Waiting())
+        return false;
+    bool ok = false;
+    int error = TBlockSerial::ErrOk;
     // One write of the whole frame puts the same bytes on the line as one
-    // write per byte, without a system call for each.
-    Handshake.Send([&] { Serial.WakeReader(); }, [&] { Serial.Write(frame); });
+    // write per byte, without a system call for each. Write answers true
+    // only when every byte went out.
+    Handshake.Send([&] { Serial.WakeReader(); },
+                   [&] {
+                       ok = Serial.Write(frame);
+                       error = Serial.LastError();
+                   });
+    // A line that is only slow (flow control held it past the time-out) is
+    // no lost device; neither is a line that is already closed.
+    if (!ok && Reopen.Enabled && error != TBlockSerial::ErrTimeout &&
+        error != TBlockSerial::ErrNotOpen) {
+        DeviceLost.store(true, std::memory_order_release);
+        Serial.WakeReader();
+    }
+    return ok;
 }
 
 // --- TComPort ---
@@ -174,7 +244,18 @@ void TComPort::Connect()
     // What a failed attempt left behind goes first.
     Disconnect();
     SerialLine = std::make_unique<TBlockSerial>();
-    Thread = std::make_unique<TComThread>(*this, *SerialLine, PortDelivery());
+    Reconnect = ReconnectWanted();
+    TComReopen reopen;
+    if (Reconnect) {
+        reopen.Enabled = true;
+        reopen.Device = TBlockSerial::DeviceName(PortName);
+        reopen.ByIdLink = TBlockSerial::ByIdNameOf(reopen.Device, ByIdRoot);
+        reopen.BaudRate = BaudRate;
+        reopen.DataBits = DataBits;
+        reopen.Parity = Parity;
+        reopen.StopBits = StopBits;
+    }
+    Thread = std::make_unique<TComThread>(*this, *SerialLine, PortDelivery(), std::move(reopen));
     if (SerialLine->Open(PortName))
         SerialLine->Config(BaudRate, DataBits, Parity, StopBits, false, false);
     // Lets the line settle before the first frame goes out.
@@ -191,13 +272,18 @@ void TComPort::Start()
 
 bool TComPort::Failed()
 {
-    return SerialLine && SerialLine->LastError() == TBlockSerial::ErrIO;
+    // With reconnect on, the thread takes over a lost device and waits.
+    return SerialLine && !Reconnect && SerialLine->LastError() == TBlockSerial::ErrIO;
 }
 
-void TComPort::Send(std::string_view frame)
+bool TComPort::WaitingForDevice() const
 {
-    if (Connected && Thread)
-        Thread->Send(frame);
+    return Thread && Thread->Waiting();
+}
+
+bool TComPort::Send(std::string_view frame)
+{
+    return Connected && Thread && Thread->Send(frame);
 }
 
 void TComPort::Disconnect()
@@ -212,6 +298,10 @@ void TComPort::Disconnect()
     Thread->Stop();
     Thread.reset();
     SerialLine.reset();
+    Reconnect = false;
+    // A wait for the device ends with the connection.
+    if (Mark() == TPortMark::Waiting)
+        SetMark(TPortMark::Hidden);
 }
 
 std::string TComPort::Describe() const

@@ -152,23 +152,58 @@ private:
 
 class TComPort;
 
+// How a serial thread finds its device again after losing it, fixed for the
+// connection.
+struct TComReopen
+{
+    bool Enabled = false; // off: a lost device ends the connection
+    std::string Device;   // the configured name, after the COMn mapping
+    // The stable link that named the device when the connection began;
+    // an adapter that returns under another /dev/ttyUSBn is found by it.
+    std::string ByIdLink;
+    int BaudRate = 115200;
+    int DataBits = 8;
+    char Parity = 'N';
+    int StopBits = TBlockSerial::OneStopBit;
+};
+
 // The receive thread of a serial port. Created by Connect without running;
 // Start runs it; Stop asks it to end and waits.
+//
+// With reopening enabled, a device that fails (an input/output error on a
+// read, a failed write) is closed and looked for again every ReopenPollMs;
+// the thread reopens it with the same line settings as soon as it is back.
+// Until then the port counts as waiting for its device and sends fail.
 class TComThread : public TReceiveThread
 {
 public:
-    TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery);
+    static constexpr int ReopenPollMs = 100;
+
+    TComThread(TComPort& port, TBlockSerial& serial, const TPortDelivery& delivery,
+               TComReopen reopen = {});
     ~TComThread() override;
 
     // Any thread: writes one frame, never overlapping a read or another send.
-    void Send(std::string_view frame);
+    // True when all of it went out.
+    bool Send(std::string_view frame);
+    // Any thread.
+    bool Waiting() const { return WaitingFlag.load(std::memory_order_acquire); }
 
 private:
     void Execute() override;
-    // The next received character; false on a read error or a stop request.
+    // The next received character; false on a read error, a lost device or a
+    // stop request.
     bool ReadChar(char& c);
+    // Closes the line and reopens it once the device is back; returns early
+    // on a stop request.
+    void WaitForDevice();
+    // The path to open now, or empty while the device is absent.
+    std::string ReturnedDevice() const;
 
     TBlockSerial& Serial;
+    const TComReopen Reopen;
+    std::atomic<bool> DeviceLost{false};
+    std::atomic<bool> WaitingFlag{false};
 };
 
 class TComPort : public TPXPort
@@ -181,9 +216,13 @@ public:
     void Disconnect() override;
     void Start() override;
     // The device reported an input/output error (an unplugged adapter, the
-    // far side of a pseudo-terminal closed). Any thread.
+    // far side of a pseudo-terminal closed) and the reconnect setting was off
+    // at connect. User-interface thread.
     bool Failed() override;
-    void Send(std::string_view frame) override;
+    // The device went away with the reconnect setting on and has not come
+    // back yet. User-interface thread.
+    bool WaitingForDevice() const override;
+    bool Send(std::string_view frame) override;
     // "COM5 | 115200"
     std::string Describe() const override;
 
@@ -193,6 +232,9 @@ public:
     int32_t BaudRate = 115200;
     int32_t DataBits = 8;
     int32_t StopBits = TBlockSerial::OneStopBit; // library code: 0 one, 2 two
+    // Where the stable names of serial adapters live (a test points it at
+    // its own folder). Not stored in the project.
+    std::string ByIdRoot = TBlockSerial::ByIdRoot;
 
     // The serial object of the current connection; null while disconnected.
     const TBlockSerial* Serial() const { return SerialLine.get(); }
@@ -206,4 +248,5 @@ public:
 private:
     std::unique_ptr<TBlockSerial> SerialLine;
     std::unique_ptr<TComThread> Thread;
+    bool Reconnect = false; // the setting as it was at connect
 };

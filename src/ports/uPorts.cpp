@@ -10,6 +10,7 @@ struct TPortClassState
     TPortListHooks Hooks;
     bool AllConnected = false;
     bool TestRunning = false;
+    const bool* Reconnect = nullptr;
 };
 
 TPortClassState& State()
@@ -31,6 +32,7 @@ public:
     }
     void HideStatusMarks() override { TPXPort::HideStatusMarks(); }
     bool AnyFailed() override { return TPXPort::AnyFailed(); }
+    void PollStates() override { TPXPort::PollStates(); }
 };
 
 } // namespace
@@ -116,16 +118,30 @@ bool TPXPort::AnyFailed()
     return std::any_of(list.begin(), list.end(), [](const auto& p) { return p->Failed(); });
 }
 
+void TPXPort::PollStates()
+{
+    for (const auto& port : State().List) {
+        const bool waiting = port->WaitingForDevice();
+        if (waiting && port->StatusMark != TPortMark::Waiting)
+            port->SetMark(TPortMark::Waiting);
+        else if (!waiting && port->StatusMark == TPortMark::Waiting)
+            port->SetMark(TPortMark::Hidden);
+    }
+}
+
 bool TPXPort::SendToAll(int channel, std::string_view frame)
 {
-    bool sent = false;
+    bool admitted = false;
+    bool allSent = true;
     for (const auto& port : State().List) {
         if (port->Filter().Admits(channel)) {
-            port->Send(frame);
-            sent = true;
+            admitted = true;
+            // Every admitting port gets the frame, even after one failed.
+            if (!port->Send(frame))
+                allSent = false;
         }
     }
-    return sent;
+    return admitted && allSent;
 }
 
 void TPXPort::SetTerminalPort(int k)
@@ -182,4 +198,20 @@ bool TPXPort::AllConnected()
 bool TPXPort::TestRunning()
 {
     return State().TestRunning;
+}
+
+void TPXPort::SetReconnectSetting(const bool* setting)
+{
+    State().Reconnect = setting;
+}
+
+const bool* TPXPort::ReconnectSetting()
+{
+    return State().Reconnect;
+}
+
+bool TPXPort::ReconnectWanted()
+{
+    const bool* setting = State().Reconnect;
+    return setting && *setting;
 }

@@ -30,12 +30,14 @@ using TColor = std::uint32_t; // 0x00BBGGRR
 enum class TPortMark
 {
     Hidden,
-    Ok,    // shown green
-    Failed // shown red
+    Ok,     // shown green
+    Failed, // shown red
+    Waiting // shown yellow: connected, waiting for the device to come back
 };
 
-inline constexpr TColor PortOkColor = 0x00008000;     // RGB 008000
-inline constexpr TColor PortFailedColor = 0x000000FF; // RGB FF0000
+inline constexpr TColor PortOkColor = 0x00008000;      // RGB 008000
+inline constexpr TColor PortFailedColor = 0x000000FF;  // RGB FF0000
+inline constexpr TColor PortWaitingColor = 0x0000FFFF; // RGB FFFF00
 
 // Class-level hooks the interface page installs; all optional, all on the
 // user-interface thread.
@@ -69,9 +71,14 @@ public:
     virtual void Start() = 0;
     // The port broke down while connected (polled every 10 ms).
     virtual bool Failed() { return false; }
+    // Any thread: the port lost its device and waits for it to come back
+    // (only with the reconnect setting on); the connection stays up.
+    virtual bool WaitingForDevice() const { return false; }
     // Writes one frame text; nothing while the port is not connected.
-    // Serialised against the port's own receive thread by the port.
-    virtual void Send(std::string_view frame) = 0;
+    // Serialised against the port's own receive thread by the port. True
+    // only when the whole frame went out: false while disconnected or
+    // waiting for the device, and on a write error or a short write.
+    virtual bool Send(std::string_view frame) = 0;
     // One-line description for lists.
     virtual std::string Describe() const { return {}; }
 
@@ -80,7 +87,17 @@ public:
     TChannelFilter Filter() const override { return {filterActive, FilterLow, FilterHigh}; }
 
     TPortMark Mark() const { return StatusMark; }
-    TColor MarkColor() const { return StatusMark == TPortMark::Ok ? PortOkColor : PortFailedColor; }
+    TColor MarkColor() const
+    {
+        switch (StatusMark) {
+        case TPortMark::Ok:
+            return PortOkColor;
+        case TPortMark::Waiting:
+            return PortWaitingColor;
+        default:
+            return PortFailedColor;
+        }
+    }
 
     std::atomic<bool> Connected{false};
     // This port feeds the terminal; read by its receive thread.
@@ -106,8 +123,12 @@ public:
     static void DisconnectAll();
     static void StartAll();
     static bool AnyFailed();
+    // Polled by the connection loop: a port that started or stopped waiting
+    // for its device shows it in its status mark.
+    static void PollStates();
     // Any thread. Broadcast channels go to every port; others to the ports
-    // whose filter admits them. True when at least one port took the frame.
+    // whose filter admits them. True when at least one port admitted the
+    // frame and every port that admitted it sent it.
     static bool SendToAll(int channel, std::string_view frame);
     // k: 1-based position in the list; 0 for none.
     static void SetTerminalPort(int k);
@@ -119,13 +140,21 @@ public:
     static void ShowStatus(TPXPort& port, bool ok);
     static bool AllConnected();
     static bool TestRunning();
+    // Where the ports read the reconnect setting when they connect: a port
+    // whose device goes away then waits for it instead of ending the
+    // connection. The project model points it at its general settings; null
+    // (the start) reads as off. User-interface thread.
+    static void SetReconnectSetting(const bool* setting);
+    static const bool* ReconnectSetting();
+    static bool ReconnectWanted();
     // Whether control character c is dropped from a frame whose last stored
     // character is `last`.
     static bool SkipControlChar(char c, char last) { return ::SkipControlChar(c, last); }
 
-private:
+protected:
     void SetMark(TPortMark mark);
 
+private:
     TPortMark StatusMark = TPortMark::Hidden;
 };
 

@@ -264,6 +264,10 @@ bool TUDPBlockSocket::SendString(std::string_view data)
     for (;;) {
         const ssize_t n = ::sendto(Fd, data.data(), data.size(), MSG_NOSIGNAL,
                                    reinterpret_cast<const sockaddr*>(&dest), len);
+        // A datagram goes out whole or not at all; a shorter count would be a
+        // cut frame on the wire.
+        if (n >= 0 && static_cast<size_t>(n) != data.size())
+            return Fail(EMSGSIZE);
         if (n >= 0)
             break;
         if (errno != EINTR)

@@ -24,9 +24,9 @@ TFLSetOf<TUDPPort>*& RegisteredSet()
 // --- TUDPThread ---
 
 TUDPThread::TUDPThread(TUDPPort& port, TUDPBlockSocket& socket, const TPortDelivery& delivery,
-                       std::string remoteAddress, std::string remotePort)
+                       std::string remoteAddress, std::string remotePort, bool reconnect)
     : TReceiveThread(port, delivery), Socket(socket), RemoteAddress(std::move(remoteAddress)),
-      RemotePort(std::move(remotePort))
+      RemotePort(std::move(remotePort)), Reconnect(reconnect)
 {
 }
 
@@ -60,6 +60,8 @@ void TUDPThread::Execute()
                 Pause(10);
             continue;
         }
+        // The device is there again.
+        WaitingFlag.store(false, std::memory_order_release);
         if (Delivery.Term && Port.IsTerminalPort.load(std::memory_order_relaxed))
             withRaw.FeedDatagram(datagram);
         else
@@ -67,16 +69,22 @@ void TUDPThread::Execute()
     }
 }
 
-void TUDPThread::Send(std::string_view frame)
+bool TUDPThread::Send(std::string_view frame)
 {
     if (StopRequested())
-        return;
+        return false;
+    bool ok = false;
     Handshake.Send([&] { Socket.WakeReader(); },
                    [&] {
                        // A failed destination is ignored: the socket keeps the last good one.
                        Socket.SetDestination(RemoteAddress, RemotePort);
-                       Socket.SendString(frame);
+                       ok = Socket.SendString(frame);
                    });
+    // Sends go on while waiting: a datagram is the only way to find out
+    // whether the device is back.
+    if (Reconnect)
+        WaitingFlag.store(!ok, std::memory_order_release);
+    return ok;
 }
 
 // --- TUDPPort ---
@@ -102,7 +110,7 @@ void TUDPPort::Connect()
     Disconnect();
     SocketObject = std::make_unique<TUDPBlockSocket>();
     Thread = std::make_unique<TUDPThread>(*this, *SocketObject, PortDelivery(), RemoteAddress,
-                                          RemotePort);
+                                          RemotePort, ReconnectWanted());
     Connected = SocketObject->Bind(LocalAddress, LocalPort) &&
                 SocketObject->SetDestination(RemoteAddress, RemotePort);
     TPXPort::Connect();
@@ -114,10 +122,14 @@ void TUDPPort::Start()
         Thread->Start();
 }
 
-void TUDPPort::Send(std::string_view frame)
+bool TUDPPort::WaitingForDevice() const
 {
-    if (Connected && Thread)
-        Thread->Send(frame);
+    return Thread && Thread->Waiting();
+}
+
+bool TUDPPort::Send(std::string_view frame)
+{
+    return Connected && Thread && Thread->Send(frame);
 }
 
 void TUDPPort::Disconnect()
@@ -130,6 +142,8 @@ void TUDPPort::Disconnect()
     Thread->Stop();
     Thread.reset();
     SocketObject.reset();
+    if (Mark() == TPortMark::Waiting)
+        SetMark(TPortMark::Hidden);
 }
 
 std::string TUDPPort::Describe() const

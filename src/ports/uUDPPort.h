@@ -23,13 +23,17 @@ class TUDPThread : public TReceiveThread
 public:
     // The destination is fixed for the connection: sends from any thread
     // read it without touching the port's editable fields.
+    // With `reconnect`, a failed send makes the port wait for its device
+    // until a datagram arrives or a send goes out again.
     TUDPThread(TUDPPort& port, TUDPBlockSocket& socket, const TPortDelivery& delivery,
-               std::string remoteAddress, std::string remotePort);
+               std::string remoteAddress, std::string remotePort, bool reconnect = false);
     ~TUDPThread() override;
 
     // Any thread: the frame as one datagram, never overlapping a receive or
-    // another send.
-    void Send(std::string_view frame);
+    // another send. True when the whole datagram went out.
+    bool Send(std::string_view frame);
+    // Any thread.
+    bool Waiting() const { return WaitingFlag.load(std::memory_order_acquire); }
 
 private:
     void Execute() override;
@@ -37,6 +41,8 @@ private:
     TUDPBlockSocket& Socket;
     const std::string RemoteAddress;
     const std::string RemotePort;
+    const bool Reconnect;
+    std::atomic<bool> WaitingFlag{false};
 };
 
 class TUDPPort : public TPXPort
@@ -48,7 +54,10 @@ public:
     void Connect() override;
     void Disconnect() override;
     void Start() override;
-    void Send(std::string_view frame) override;
+    // A send failed with the reconnect setting on, and nothing has come from
+    // the device or gone out to it since. User-interface thread.
+    bool WaitingForDevice() const override;
+    bool Send(std::string_view frame) override;
     // "UDP 127.0.0.2 /15005"
     std::string Describe() const override;
 

@@ -284,6 +284,7 @@ void TTerminal::ConnectionLoopStep()
         Hooks.ServiceTerminal();
     if (Hooks.ServiceConsole)
         Hooks.ServiceConsole();
+    Ports->PollStates();
     if (Ports->AnyFailed())
         Disconnect();
 }

@@ -65,12 +65,15 @@ public:
     virtual void DisconnectAll() = 0;
     // Any thread; the caller holds the table lock. Broadcast channels go to
     // every port, others to the ports whose filter admits them. True when at
-    // least one port took the frame.
+    // least one port admitted the frame and every one of them sent it.
     virtual bool SendToAll(int channel, std::string_view frame) = 0;
     // The ports' marks from an earlier attempt go once all are up.
     virtual void HideStatusMarks() = 0;
     // Polled by the connection loop; true ends the connection.
     virtual bool AnyFailed() = 0;
+    // Polled by the connection loop before AnyFailed: the ports show state
+    // changes their receive threads made (waiting for a device).
+    virtual void PollStates() {}
 };
 
 // What the channel table calls on an instrument. The instrument base

@@ -301,6 +301,7 @@ void TMainForm::RegisterFileSets()
     // settings carry its "PXGENERAL" to and from the windows.
     TSettingsLinks links;
     links.CompileStateBox = CheckBoxCompileState;
+    links.ReconnectBox = CheckBoxReconnect;
     links.ConsoleActiveBox = CheckBoxConsActive;
     links.ConsoleRecordBox = CheckBoxConsRec;
     links.FillFontSwatch = [this](TColor color) {

@@ -125,6 +125,7 @@ public:
     QWidget* StripSimulateRecv = nullptr; // the send indicators run along these
     QWidget* StripSimulateSend = nullptr;
     QCheckBox* CheckBoxCompileState = nullptr;
+    QCheckBox* CheckBoxReconnect = nullptr; // "Wiederverbinden"
     QCheckBox* CheckBoxRunChannelList = nullptr;
     TRibbonButton* ButtonFullWindow = nullptr;
     TRibbonButton* ButtonFullScreen = nullptr;

@@ -6,6 +6,7 @@
 #include "uMain.h"
 #include "uMainRibbon.h"
 
+#include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
 #include "protocol/uTerminal.h"
 #include "terminal/uCons.h"
@@ -534,7 +535,12 @@ void TMainForm::CreateInterfacePage(QWidget* page)
 
     g = &AddGroup(PageInterface, &Ribbon->Caption[22]);
     ButtonTest = MakeButton(page, "connection_test", true);
-    g->Columns = {{ButtonTest}};
+    // Read by the ports at each connect: an adapter unplugged while
+    // connected is waited for instead of ending the connection.
+    CheckBoxReconnect = new QCheckBox(page);
+    g->Columns = {{ButtonTest}, {CheckBoxReconnect}};
+    connect(CheckBoxReconnect, &QCheckBox::toggled, this,
+            [](bool on) { MainProject().General.Reconnect = on; });
     connect(ButtonTest, &TRibbonButton::clicked, this, &TMainForm::ConnectionTest);
 
     g = &AddGroup(PageInterface, &Ribbon->Caption[23]);

@@ -53,6 +53,8 @@ void TMainForm::SetRibbonTexts()
         PXText("ulangstrings.sbuttonfullscreen", "Vollbild", "Full screen"));
     CheckBoxCompileState->setText(
         PXText("tmainform.checkboxcompilestate.caption", "Kompilierstatus", "Compile state"));
+    CheckBoxReconnect->setText(
+        PXText("tmainform.checkboxreconnect.caption", "Wiederverbinden", "Reconnect"));
     CheckBoxRunChannelList->setText(
         PXText("tmainform.checkboxrunchannellist.caption", "Kanalliste", "Channel list"));
 

@@ -40,7 +40,7 @@ TSettings::~TSettings()
 void TSettings::Collect()
 {
     TGeneralSettings& g = Project.General;
-    // ShowCompileState follows the check box as it changes.
+    // ShowCompileState and Reconnect follow their check boxes as they change.
     g.ConsoleActive = Cons.Active();
     g.ConsoleRecActive = Cons.Recording();
     g.ConsoleRecFile = Cons.FileName().toStdString();
@@ -80,6 +80,10 @@ void TSettings::Apply(TGeneralKey key)
         Sheet.SetBackColor(ToQColor(g.ConsoleBackColor));
         if (Links.FillBackSwatch)
             Links.FillBackSwatch(g.ConsoleBackColor);
+        break;
+    case TGeneralKey::Reconnect:
+        if (Links.ReconnectBox)
+            Links.ReconnectBox->setChecked(g.Reconnect);
         break;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The general settings of a project ("PXGENERAL"): whether the formula
-// states show, and the console's state, log file, font and colours. The
+// states show, the console's state, log file, font and colours, and whether
+// ports wait for a device that went away. The
 // values live where the user changes them (the Run page check box, the
 // console and its page controls); this class copies them into the project
 // before every save and hands every key a file brings to its owner, with the
@@ -25,6 +26,7 @@ class TConsoleSheet;
 struct TSettingsLinks
 {
     QAbstractButton* CompileStateBox = nullptr;  // "Kompilierstatus"
+    QAbstractButton* ReconnectBox = nullptr;     // "Wiederverbinden"
     QAbstractButton* ConsoleActiveBox = nullptr; // "Konsole aktiv"
     QAbstractButton* ConsoleRecordBox = nullptr; // "Dateiaufzeichnung"
     // Fill the font-colour and background-colour swatches of the Console page.

@@ -108,9 +108,12 @@ void TConsoleSheet::BeginBatch()
         return;
     BatchFollow = AtEnd();
     BatchTop = Memo1->verticalScrollBar()->value();
-    BatchCursor = QTextCursor(Memo1->document());
-    BatchCursor.movePosition(QTextCursor::End);
+    QTextDocument* doc = Memo1->document();
+    BatchCursor = QTextCursor(doc);
+    // Placed rather than moved: a move lays out the block it starts from,
+    // and inside the edit block placing the cursor lays out nothing.
     BatchCursor.beginEditBlock();
+    BatchCursor.setPosition(doc->characterCount() - 1);
     InBatch = true;
 }
 

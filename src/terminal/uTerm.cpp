@@ -8,12 +8,15 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
+#include <array>
 
 // ---------------------------------------------------------------------------
 // Frame list
@@ -38,24 +41,44 @@ QVariant TFrameListModel::data(const QModelIndex& index, int role) const
     return row.Forwarded ? QStringLiteral("x") : QString();
 }
 
-void TFrameListModel::AddRows(std::vector<TRow>&& rows)
+int TFrameListModel::AddRows(std::vector<TRow>&& rows)
 {
     if (rows.empty())
-        return;
+        return 0;
     const int before = rowCount();
+    int dropped = 0;
     const int after = std::min<int>(MaxRows, before + static_cast<int>(rows.size()));
     if (after > before)
         beginInsertRows({}, before, after - 1);
     for (TRow& row : rows) {
-        if (Rows.size() >= MaxRows)
+        if (Rows.size() >= MaxRows) {
             Rows.pop_front();
+            ++dropped;
+        }
         Rows.push_back(std::move(row));
     }
     if (after > before)
         endInsertRows();
     // Rows that were there before now hold other frames.
-    if (before > 0)
+    if (before > 0 && dropped > 0)
         emit dataChanged(index(0, 0), index(before - 1, 1));
+    return dropped;
+}
+
+const QStaticText& TFrameListModel::ShownText(int row, const QFont& font, int width) const
+{
+    const TRow& r = Rows[static_cast<size_t>(row)];
+    if (r.ShownWidth == width && r.Shown.textFormat() == Qt::PlainText)
+        return r.Shown;
+    r.ShownWidth = width;
+    r.Shown.setTextFormat(Qt::PlainText);
+    r.Shown.setText(r.Text);
+    r.Shown.prepare(QTransform(), font);
+    if (r.Shown.size().width() > width) {
+        r.Shown.setText(QFontMetrics(font).elidedText(r.Text, Qt::ElideRight, width));
+        r.Shown.prepare(QTransform(), font);
+    }
+    return r.Shown;
 }
 
 void TFrameListModel::Clear()
@@ -64,6 +87,62 @@ void TFrameListModel::Clear()
     Rows.clear();
     endResetModel();
 }
+
+// The frame list's cells: the frame text from the row's laid-out text, the
+// mark as a plain "x". The standard cell painter lays a text out twice per
+// cell and paint, which at a fast stream was most of the terminal's cost.
+class TFrameRowPainter : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        const auto* model = qobject_cast<const TFrameListModel*>(index.model());
+        if (!model || index.row() >= model->rowCount()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect area = option.rect.adjusted(TextMargin, 0, -TextMargin, 0);
+        if (area.width() <= 0)
+            return;
+        const QStaticText* text = nullptr;
+        if (index.column() == 0)
+            text = &model->ShownText(index.row(), option.font, area.width());
+        else if (index.data().toString() == QLatin1String("x"))
+            text = &MarkText(option.font);
+        if (!text)
+            return;
+        const int top = area.top() + (area.height() - option.fontMetrics.height()) / 2;
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+            QPalette::Text));
+        painter->drawStaticText(area.left(), top, *text);
+        painter->restore();
+    }
+
+private:
+    // Where the standard cell painter starts its text.
+    static constexpr int TextMargin = 3;
+
+    const QStaticText& MarkText(const QFont& font) const
+    {
+        if (Mark.text().isEmpty() || MarkFont != font) {
+            MarkFont = font;
+            Mark.setTextFormat(Qt::PlainText);
+            Mark.setText(QStringLiteral("x"));
+            Mark.prepare(QTransform(), font);
+        }
+        return Mark;
+    }
+
+    mutable QStaticText Mark;
+    mutable QFont MarkFont;
+};
 
 // ---------------------------------------------------------------------------
 // Window
@@ -74,6 +153,7 @@ TTerminalSheet::TTerminalSheet(QWidget* owner) : QWidget(owner)
     Box->setGeometry(16, 16, 278, 265);
     List = new QTableView(this);
     List->setModel(&Model);
+    List->setItemDelegate(new TFrameRowPainter(List));
     List->horizontalHeader()->hide();
     List->verticalHeader()->hide();
     List->verticalHeader()->setDefaultSectionSize(List->fontMetrics().height() + 4);
@@ -91,18 +171,34 @@ TTerminalSheet::TTerminalSheet(QWidget* owner) : QWidget(owner)
     LangUpdate();
 }
 
+void TTerminalSheet::AddFrameRows(std::vector<TFrameListModel::TRow>&& rows)
+{
+    if (rows.empty())
+        return;
+    QScrollBar* bar = List->verticalScrollBar();
+    const bool follow = bar->value() >= bar->maximum();
+    const int top = bar->value();
+    PaceListPaint();
+    const int dropped = Model.AddRows(std::move(rows));
+    // The list scrolls by rows.
+    if (follow)
+        List->scrollToBottom();
+    else
+        bar->setValue(top - dropped);
+}
+
 void TTerminalSheet::PaceListPaint()
 {
     if (ListPaintTimer.isActive())
         return;
-    const qint64 since = ListPainted.isValid() ? ListPainted.elapsed() : FrameMs;
-    if (since >= FrameMs) {
+    const qint64 since = ListPainted.isValid() ? ListPainted.elapsed() : TTermBox::PaintPaceMs;
+    if (since >= TTermBox::PaintPaceMs) {
         ListPainted.start();
         return;
     }
     // Changes until the next frame are painted together then.
     List->viewport()->setUpdatesEnabled(false);
-    ListPaintTimer.start(static_cast<int>(FrameMs - since));
+    ListPaintTimer.start(static_cast<int>(TTermBox::PaintPaceMs - since));
 }
 
 void TTerminalSheet::ReleaseListPaint()
@@ -217,23 +313,31 @@ void TTerm::MoveFrames()
 {
     if (!FrameTexts.Swap())
         return;
-    std::vector<TFrameListModel::TRow> rows;
-    bool forwarded = false;
-    std::string text;
-    while (FrameTexts.ReadNext(forwarded, text)) {
-        if (text.empty())
-            continue;
-        ++FFrameCounter;
-        rows.push_back({QString::number(FFrameCounter) + QStringLiteral(" | ") +
-                            QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
-                        forwarded});
-        // Only the newest rows stay in the list.
-        if (rows.size() > 2 * TFrameListModel::MaxRows)
-            rows.erase(rows.begin(), rows.end() - TFrameListModel::MaxRows);
+    // Every frame is counted; only the newest that the list keeps become
+    // rows. The texts are read into a ring of that many slots first.
+    constexpr size_t Kept = TFrameListModel::MaxRows;
+    struct TSlot
+    {
+        std::string Text;
+        bool Forwarded = false;
+    };
+    std::array<TSlot, Kept> ring;
+    size_t read = 0;
+    while (FrameTexts.ReadNext(ring[read % Kept].Forwarded, ring[read % Kept].Text))
+        if (!ring[read % Kept].Text.empty())
+            ++read;
+    FFrameCounter += static_cast<int>(read);
+    const size_t first = read > Kept ? read - Kept : 0;
+    std::vector<TFrameListModel::TRow> rows(read - first);
+    for (size_t i = first; i < read; ++i) {
+        const TSlot& slot = ring[i % Kept];
+        TFrameListModel::TRow& row = rows[i - first];
+        row.Text = QString::number(FFrameCounter - static_cast<int>(read - 1 - i)) +
+                   QStringLiteral(" | ") +
+                   QString::fromLatin1(slot.Text.data(), static_cast<qsizetype>(slot.Text.size()));
+        row.Forwarded = slot.Forwarded;
     }
-    if (!rows.empty())
-        Sheet.PaceListPaint();
-    Sheet.Frames().AddRows(std::move(rows));
+    Sheet.AddFrameRows(std::move(rows));
 }
 
 void TTerm::Clear()

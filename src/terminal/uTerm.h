@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +38,9 @@ public:
     {
         QString Text; // "counter | 'frame'"
         bool Forwarded = false;
+        // The text laid out for the list, made when the row is first painted.
+        mutable QStaticText Shown;
+        mutable int ShownWidth = -1;
     };
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,9 +48,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Appends the rows in order, dropping the oldest beyond MaxRows, and
-    // tells the view once.
-    void AddRows(std::vector<TRow>&& rows);
+    // tells the view once. Returns the number of rows dropped.
+    int AddRows(std::vector<TRow>&& rows);
     void Clear();
+    // The text of a row laid out in `font`, cut with an ellipsis to `width`;
+    // laid out once for as long as font and width stay.
+    const QStaticText& ShownText(int row, const QFont& font, int width) const;
 
 private:
     std::deque<TRow> Rows;
@@ -66,16 +73,20 @@ public:
     TTermBox* Display() const { return Box; }
     QTableView* CommandList() const { return List; }
     TFrameListModel& Frames() { return Model; }
+    // Adds rows to the list. A list scrolled to its end (where it starts)
+    // follows to the newest row; one the user scrolled up keeps showing the
+    // same frames while old ones go.
+    void AddFrameRows(std::vector<TFrameListModel::TRow>&& rows);
     void LangUpdate();
-    // Called before the frame list changes: the list is painted at most once
-    // per screen frame, however often the connection loop brings frames.
-    void PaceListPaint();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static constexpr int FrameMs = 16;
+    // Called before the frame list changes: the list is painted at most once
+    // per TTermBox::PaintPaceMs, however often the connection loop brings
+    // frames.
+    void PaceListPaint();
     int ListWidth() const;
     void ReleaseListPaint();
 

@@ -212,11 +212,11 @@ void TTermBox::RequestPaint()
     if (PaintRequested)
         return;
     PaintRequested = true;
-    const qint64 since = LastPaint.isValid() ? LastPaint.elapsed() : FrameMs;
-    if (since >= FrameMs)
+    const qint64 since = LastPaint.isValid() ? LastPaint.elapsed() : PaintPaceMs;
+    if (since >= PaintPaceMs)
         Area->update();
     else
-        PaintTimer->start(static_cast<int>(FrameMs - since));
+        PaintTimer->start(static_cast<int>(PaintPaceMs - since));
 }
 
 int TTermBox::RemoveFirstLine()
@@ -229,11 +229,13 @@ int TTermBox::RemoveFirstLine()
     const auto n = std::min(Cells.size(), static_cast<size_t>(CellsPerLine()));
     Cells.erase(Cells.begin(), Cells.begin() + static_cast<std::ptrdiff_t>(n));
     --Lines;
+    ++LinesDropped;
     return 1;
 }
 
 void TTermBox::Clear()
 {
+    Pictures.clear();
     Cells.clear();
     Lines = 1;
     NextPos = 0;
@@ -243,6 +245,8 @@ void TTermBox::Clear()
 
 void TTermBox::Recount()
 {
+    // The lines wrap anew.
+    Pictures.clear();
     LastWidth = Area->width();
     if (Cells.empty()) {
         Lines = 1;
@@ -302,18 +306,46 @@ void TTermBox::UpdateScrollBar(bool follow, int removed)
 
 void TTermBox::Render(QPainter& painter, QSize size)
 {
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    if (Cells.empty())
+    if (Cells.empty()) {
+        Pictures.clear();
+        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
         return;
-    UpdateScrollBar(AtEnd());
-    const int perLine = CellsPerLine();
-    const int width = size.width();
-    auto index = static_cast<size_t>(TopLine() - 1) * static_cast<size_t>(perLine);
-    for (int y = 0; y < size.height() && index < Cells.size(); y += LineHeight) {
-        painter.fillRect(0, y, width, 10, QColor::fromRgb(LineBandColor));
-        painter.fillRect(0, y + 9, width, 20, Qt::white);
-        painter.fillRect(0, y + 29, width, 1, QColor::fromRgb(LineRuleColor));
-        for (int col = 0; col < perLine && index < Cells.size(); ++col, ++index)
-            painter.drawImage(col * CellWidth + TileLeft, y + TileTop, Tiles().Tile(Cells[index]));
     }
+    UpdateScrollBar(AtEnd());
+    const auto perLine = static_cast<size_t>(CellsPerLine());
+    const int width = size.width();
+    std::vector<TLinePicture> shown;
+    int y = 0;
+    for (auto line = static_cast<size_t>(TopLine() - 1);
+         y < size.height() && line * perLine < Cells.size(); ++line, y += LineHeight) {
+        const auto number = LinesDropped + static_cast<std::int64_t>(line);
+        auto kept = std::find_if(Pictures.begin(), Pictures.end(), [&](const TLinePicture& p) {
+            return p.Line == number && p.Image.width() == width;
+        });
+        TLinePicture picture;
+        if (kept != Pictures.end()) {
+            picture = std::move(*kept);
+        } else {
+            picture.Line = number;
+            picture.Image = QImage(width, LineHeight, QImage::Format_RGB32);
+            QPainter background(&picture.Image);
+            background.fillRect(0, 0, width, 10, QColor::fromRgb(LineBandColor));
+            background.fillRect(0, 9, width, 20, Qt::white);
+            background.fillRect(0, 29, width, 1, QColor::fromRgb(LineRuleColor));
+        }
+        const size_t first = line * perLine;
+        const size_t end = std::min(Cells.size(), first + perLine);
+        if (first + static_cast<size_t>(picture.Drawn) < end) {
+            QPainter cells(&picture.Image);
+            for (size_t i = first + static_cast<size_t>(picture.Drawn); i < end; ++i)
+                cells.drawImage(static_cast<int>(i - first) * CellWidth + TileLeft, TileTop,
+                                Tiles().Tile(Cells[i]));
+            picture.Drawn = static_cast<int>(end - first);
+        }
+        painter.drawImage(0, y, picture.Image);
+        shown.push_back(std::move(picture));
+    }
+    if (y < size.height())
+        painter.fillRect(0, y, width, size.height() - y, Qt::white);
+    Pictures = std::move(shown);
 }

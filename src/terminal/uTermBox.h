@@ -8,12 +8,14 @@
 // deque, which gives that cell directly and drops whole lines at the front.
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 struct TTermChar
 {
@@ -50,6 +52,10 @@ public:
     static constexpr int LineHeight = 30;
     static constexpr int MaxLines = 200;
     static constexpr int MaxChars = 35000;
+    // The terminal's views paint at most once in this time (40 times a
+    // second), however often data arrives: fast enough to look live, and
+    // text changing faster cannot be read anyway.
+    static constexpr int PaintPaceMs = 25;
 
     explicit TTermBox(QWidget* owner = nullptr);
 
@@ -71,6 +77,8 @@ public:
     int VisibleLines() const;
 
     // Draws the visible lines into `painter` over a paint area of `size`.
+    // Each line on screen is kept as a picture: a paint draws only the cells
+    // that arrived since, then copies the lines.
     void Render(QPainter& painter, QSize size);
 
 protected:
@@ -90,16 +98,26 @@ private:
     // cells, moving up by the `removed` lines that went at the front.
     void UpdateScrollBar(bool follow, int removed = 0);
     // One repaint request per batch of cells rather than one per cell, and
-    // at most one paint per screen frame however often cells arrive.
+    // at most one paint per PaintPaceMs however often cells arrive.
     void RequestPaint();
     friend class TTermArea;
+
+    // The picture of one line on screen, with the number of its cells drawn.
+    struct TLinePicture
+    {
+        std::int64_t Line = -1; // counted from the first line ever shown
+        int Drawn = 0;
+        QImage Image;
+    };
+    std::vector<TLinePicture> Pictures;
+    // Number of lines dropped at the front since the box was made.
+    std::int64_t LinesDropped = 0;
 
     std::deque<TTermChar> Cells;
     int Lines = 1;
     int NextPos = 0;
     int LastWidth = -1;
     bool PaintRequested = false;
-    static constexpr int FrameMs = 16;
     QElapsedTimer LastPaint;
     QTimer* PaintTimer;
     int WheelRest = 0;

@@ -180,6 +180,53 @@ private slots:
         QCOMPARE(s.Chart->Series(2).Plottable()->valueAxis(), s.Chart->ChartAxis(1));
     }
 
+    // A chart on a sheet not shown does not draw at each refresh; it draws
+    // once when shown again, or when painted without being shown (a grab),
+    // and then shows the newest points.
+    void hiddenChartDrawsOnlyWhenShown_data()
+    {
+        QTest::addColumn<bool>("byGrab");
+        QTest::newRow("shown again") << false;
+        QTest::newRow("grabbed while hidden") << true;
+    }
+    void hiddenChartDrawsOnlyWhenShown()
+    {
+        QFETCH(bool, byGrab);
+        TChartStage s;
+        QCoreApplication::processEvents(); // draws what setting up queued
+        QSignalSpy drawn(s.Chart.get(), &QCustomPlot::afterReplot);
+        s.Chart->hide();
+        for (int i = 0; i <= 10; ++i) {
+            const TChartPoint point[] = {{double(i), 5}};
+            s.Chart->Series(1).Add(point);
+            s.Chart->Redraw();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(drawn.count(), 0);
+        QVERIFY(s.Chart->RedrawDue());
+
+        QImage image;
+        if (byGrab) {
+            image = s.Chart->grab().toImage();
+        } else {
+            s.Chart->show();
+            QTRY_COMPARE(drawn.count(), 1);
+            image = s.Chart->grab().toImage();
+        }
+        QCOMPARE(drawn.count(), 1);
+        QVERIFY(!s.Chart->RedrawDue());
+        // The black curve runs through the middle of the plot at 5.
+        const QRect plot = s.Chart->axisRect()->rect();
+        int dark = 0;
+        for (int x = plot.left() + 2; x < plot.right() - 2; ++x)
+            dark += qGray(image.pixel(x, plot.center().y())) < 100;
+        QVERIFY2(dark > plot.width() * 3 / 4, qPrintable(QString::number(dark)));
+        // Shown, a refresh draws again.
+        s.Chart->show();
+        s.Chart->Redraw();
+        QTRY_VERIFY(drawn.count() >= 2);
+    }
+
     void csvHoldsEveryPoint()
     {
         TChartStage s;

@@ -16,13 +16,15 @@
 #include <QStringList>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
-// A port that always opens and keeps what it was given to send.
+// A port that always opens and keeps what it was given to send; with
+// FailSends set, its sends fail as a write error on the line would.
 class TRecordingPort : public TPXPort
 {
 public:
@@ -33,14 +35,18 @@ public:
     }
     void Disconnect() override { Connected = false; }
     void Start() override {}
-    void Send(std::string_view frame) override
+    bool Send(std::string_view frame) override
     {
+        if (FailSends.load())
+            return false;
         std::lock_guard guard(Lock);
         Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
+        return true;
     }
 
     std::mutex Lock;
     QStringList Sent;
+    std::atomic<bool> FailSends{false};
 };
 
 // A project on a registry and a channel table of its own, with one

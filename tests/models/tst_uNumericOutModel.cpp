@@ -317,6 +317,7 @@ void TestNumericOutModel::sendWithoutAWayOut_data()
     QTest::newRow("no channel table") << "no table";
     QTest::newRow("not on a sheet") << "no sheet";
     QTest::newRow("no port admits the channel") << "filtered";
+    QTest::newRow("the port's write fails") << "write fails";
 }
 
 // A valid number that cannot go anywhere is "not sent", not "rejected".
@@ -334,6 +335,7 @@ void TestNumericOutModel::sendWithoutAWayOut()
         Port->FilterLow = 100;
         Port->FilterHigh = 200;
     }
+    Port->FailSends = situation == "write fails";
     if (situation != "disconnected")
         Terminal->Connect();
     if (situation == "no table")

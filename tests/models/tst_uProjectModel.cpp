@@ -75,6 +75,8 @@ private slots:
     void blockInBlockOut();
     void fileIsNormalised_data();
     void fileIsNormalised();
+    void reconnectKey_data();
+    void reconnectKey();
     void checkCountsAppliedKeys_data();
     void checkCountsAppliedKeys();
     void duplicateCopiesEveryValue();
@@ -256,6 +258,42 @@ void TestProjectModel::fileIsNormalised()
     QFETCH(QByteArray, saved);
     TStage stage;
     QCOMPARE(Lines(stage.RoundTrip(file)), Lines(saved));
+}
+
+void TestProjectModel::reconnectKey_data()
+{
+    QTest::addColumn<QByteArray>("earlier"); // loaded first, into the same project
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray on = QByteArray(Header).replace(
+        "consoleBackColor $00474747\n", "consoleBackColor $00474747\nreconnect true\n");
+    const QByteArray off = QByteArray(on).replace("reconnect true", "reconnect false");
+    QTest::newRow("without the key: off, file unchanged")
+        << QByteArray() << Header << false << Header;
+    QTest::newRow("on: written after the other keys") << QByteArray() << on << true << on;
+    QTest::newRow("off is not written") << QByteArray() << off << false << Header;
+    QTest::newRow("a file without the key after one with it") << on << Header << false << Header;
+}
+
+// The reconnect setting is written only when on, so projects that never
+// used it keep their bytes; the port list reads it from the project.
+void TestProjectModel::reconnectKey()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, on);
+    QFETCH(QByteArray, saved);
+    TStage stage;
+    if (!earlier.isEmpty()) {
+        stage.RoundTrip(earlier);
+        QVERIFY(stage.Project.General.Reconnect);
+        // As before opening a file: sheets and ports go, settings stay.
+        stage.Project.Reset();
+    }
+    QCOMPARE(Lines(stage.RoundTrip(file)), Lines(saved));
+    QCOMPARE(stage.Project.General.Reconnect, on);
+    QCOMPARE(TPXPort::ReconnectWanted(), on);
 }
 
 void TestProjectModel::checkCountsAppliedKeys_data()

@@ -234,6 +234,7 @@ void TestStringSendModel::sendWithoutAWayOut_data()
     QTest::newRow("not connected") << "disconnected";
     QTest::newRow("not on a sheet") << "no sheet";
     QTest::newRow("no port admits the channel") << "filtered";
+    QTest::newRow("the port's write fails") << "write fails";
 }
 
 // A valid output that cannot go anywhere is "not sent", not "rejected".
@@ -251,6 +252,7 @@ void TestStringSendModel::sendWithoutAWayOut()
         Port->FilterLow = 100;
         Port->FilterHigh = 200;
     }
+    Port->FailSends = situation == "write fails";
     if (situation != "disconnected")
         Terminal->Connect();
 

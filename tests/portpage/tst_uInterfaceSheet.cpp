@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "WidgetTestKit.h"
 
 #include "portpage/uInterfaceSheet.h"
 #include "portpage/uPortBox.h"
@@ -18,7 +19,13 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <pty.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -94,6 +101,8 @@ private slots:
     void noRemovalDuringConnectionTest();
     void deviceList_data();
     void deviceList();
+    void deviceListNamesStableLinks();
+    void waitingForDevice();
     void languageSwitch();
     void removeAllPorts();
     void pageAndPortsApart();
@@ -783,6 +792,98 @@ void TestInterfaceSheet::deviceList()
     QCOMPARE(shown.size(), lines);
     QCOMPARE(shown.first(), first);
     QCOMPARE(shown.last(), last);
+}
+
+// Each device line carries the stable names that lead to it; a link to a
+// device the list does not hold gets a line of its own, a dangling one none.
+void TestInterfaceSheet::deviceListNamesStableLinks()
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const std::string sys = root.filePath("sys").toStdString();
+    const std::string dev = root.filePath("dev").toStdString();
+    const std::string byId = root.filePath("by-id").toStdString();
+    for (const char* name : {"ttyS0", "ttyUSB0", "ttyUSB1"}) {
+        QVERIFY(QDir().mkpath(QString::fromStdString(sys + "/" + name + "/device")));
+        QVERIFY(QDir().mkpath(QString::fromStdString(dev)));
+        QFile node(QString::fromStdString(dev + "/" + name));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+    }
+    QFile other(QString::fromStdString(dev + "/ttyACM7")); // not in the sys list
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QVERIFY(QDir().mkpath(QString::fromStdString(byId)));
+    // udev writes the targets relative to the link.
+    fs::create_symlink("../dev/ttyUSB1", byId + "/usb-FTDI_FT232R_A10K-if00-port0");
+    fs::create_symlink("../dev/ttyUSB0", byId + "/usb-Prolific_PL2303-if00-port0");
+    fs::create_symlink("../dev/ttyACM7", byId + "/usb-Arduino_Uno_7-if00");
+    fs::create_symlink("../dev/ttyUSB9", byId + "/usb-Gone_Adapter-if00-port0");
+    const std::vector<std::string> lines = TInterfaceSheet::ListDevices(sys, dev, byId);
+    QStringList shown;
+    for (const std::string& line : lines)
+        shown << QString::fromStdString(line);
+    const QString d = QString::fromStdString(dev), b = QString::fromStdString(byId);
+    QCOMPARE(shown,
+             QStringList({d + "/ttyS0", d + "/ttyUSB0   " + b + "/usb-Prolific_PL2303-if00-port0",
+                          d + "/ttyUSB1   " + b + "/usb-FTDI_FT232R_A10K-if00-port0",
+                          b + "/usb-Arduino_Uno_7-if00"}));
+    // The stable name of a device, as a port remembers it at connect.
+    QCOMPARE(TBlockSerial::ByIdNameOf(dev + "/ttyUSB1", byId),
+             byId + "/usb-FTDI_FT232R_A10K-if00-port0");
+    QVERIFY(TBlockSerial::ByIdNameOf(dev + "/ttyS0", byId).empty());
+    QVERIFY(TInterfaceSheet::ListDevices(sys, dev, root.filePath("none").toStdString()).size() ==
+            3);
+}
+
+// A serial port whose device went away while connected, with the reconnect
+// setting on: its box shows the yellow strip and "waiting for device" until
+// the connection ends.
+void TestInterfaceSheet::waitingForDevice()
+{
+    bool reconnect = true;
+    TPXPort::SetReconnectSetting(&reconnect);
+    const auto restore = qScopeGuard([] {
+        TPXPort::SetReconnectSetting(nullptr);
+        TLangTexts::SetCurrent(TLangCode::De);
+    });
+    int master = -1, slave = -1;
+    char name[128] = {};
+    QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+    const auto closeLine = qScopeGuard([&] { ::close(slave); });
+    AddPorts("U");
+    TComPort& port = AddCom();
+    port.PortName = name;
+    port.Connect();
+    QVERIFY(port.Connected);
+    port.Start();
+    TPXPort::HideStatusMarks(); // as a successful connect leaves them
+    TPortBox* box = Box(1);
+    box->Refresh();
+    QVERIFY(!box->WaitText->isVisible());
+
+    ::close(master);
+    QTRY_VERIFY_WITH_TIMEOUT(port.WaitingForDevice(), 2000);
+    TPXPort::PollStates();
+    QVERIFY(box->WaitText->isVisible());
+    QCOMPARE(box->WaitText->text(), QString::fromUtf8("warte auf Gerät"));
+    QVERIFY(!Box(0)->WaitText->isVisible());
+    const int w = box->width();
+    QCOMPARE(PixelOf(box, {w - 3, 27}), Rgb(0xFFFF00));
+    PlexatoTest::SaveShot(Sheet->grab().toImage(), "interface-waiting-de.png");
+    // Over a long description the text stays whole, right of it cut off.
+    QCOMPARE(box->WaitText->geometry().right(), w - TPortBox::StatusWidth - 1);
+    TLangTexts::SetCurrent(TLangCode::En);
+    Sheet->LangUpdate();
+    QCOMPARE(box->WaitText->text(), QString("waiting for device"));
+    port.PortName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KZP7D-if00-port0";
+    box->Refresh();
+    QCOMPARE(box->WaitText->geometry().right(), w - TPortBox::StatusWidth - 1);
+    QCOMPARE(PixelOf(box, box->WaitText->geometry().bottomLeft() + QPoint(1, -1)), BoxGrey);
+    PlexatoTest::SaveShot(Sheet->grab().toImage(), "interface-waiting-en.png");
+
+    port.Disconnect();
+    QVERIFY(!box->WaitText->isVisible());
+    QCOMPARE(PixelOf(box, {w - 3, 27}), BoxGrey);
 }
 
 // --- Language, port list changes ---

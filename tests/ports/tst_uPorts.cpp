@@ -37,17 +37,21 @@ public:
         Log << Name + " failed?";
         return Broken;
     }
-    void Send(std::string_view frame) override
+    bool Send(std::string_view frame) override
     {
         std::lock_guard guard(SendLock);
         Sent << QString::fromLatin1(frame.data(), qsizetype(frame.size()));
+        return !SendFails;
     }
     std::string Describe() const override { return Name.toStdString(); }
+    bool WaitingForDevice() const override { return Waiting; }
 
     QStringList& Log;
     QString Name;
     bool Opens;
     bool Broken = false;
+    bool SendFails = false;
+    bool Waiting = false;
     std::mutex SendLock;
     QStringList Sent;
 };
@@ -68,6 +72,9 @@ private slots:
     void defaults();
     void sendToAllFilters_data();
     void sendToAllFilters();
+    void sendToAllReportsAFailedSend_data();
+    void sendToAllReportsAFailedSend();
+    void waitingPortShowsItsMark();
     void emptyList();
     void connectAllTriesEveryPort();
     void anyFailedStopsAtFirst();
@@ -151,6 +158,61 @@ void TestPorts::sendToAllFilters()
     // With only the filtered ports, a channel between the bounds goes nowhere.
     TPXPort::DeletePort(&c);
     QCOMPARE(TPXPort::SendToAll(250, "#250F1;"), false);
+}
+
+void TestPorts::sendToAllReportsAFailedSend_data()
+{
+    QTest::addColumn<QString>("failing"); // which of a, b fail their send
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("sent");
+    // b: filter 300..400.
+    QTest::newRow("none fails") << "" << 20 << true;
+    QTest::newRow("one of two fails") << "a" << 20 << false;
+    QTest::newRow("both fail") << "ab" << 20 << false;
+    QTest::newRow("the failing port is filtered out") << "b" << 150 << true;
+}
+
+// A frame that did not go out everywhere it should have is not sent; the
+// ports after a failing one still get it.
+void TestPorts::sendToAllReportsAFailedSend()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, channel);
+    QFETCH(bool, sent);
+    TFakePort& a = Add(Log, "a");
+    TFakePort& b = Add(Log, "b");
+    b.filterActive = true;
+    b.FilterLow = 300;
+    b.FilterHigh = 400;
+    a.SendFails = failing.contains('a');
+    b.SendFails = failing.contains('b');
+    const std::string frame = "#" + std::to_string(channel) + "F1;";
+    QCOMPARE(TPXPort::SendToAll(channel, frame), sent);
+    QCOMPARE(a.Sent.size(), 1);
+    QCOMPARE(b.Sent.size(), b.Filter().Admits(channel) ? 1 : 0);
+}
+
+// The connection loop turns a port's wait for its device into its mark and
+// back; the observer (the port's box) hears of each change.
+void TestPorts::waitingPortShowsItsMark()
+{
+    TFakePort& a = Add(Log, "a");
+    int changes = 0;
+    a.StatusObserver = [&](TPXPort&) {
+        ++changes;
+    };
+    TPXPort::PollStates();
+    QCOMPARE(a.Mark(), TPortMark::Hidden);
+    a.Waiting = true;
+    TPXPort::PollStates();
+    QCOMPARE(a.Mark(), TPortMark::Waiting);
+    QCOMPARE(a.MarkColor(), PortWaitingColor);
+    TPXPort::PollStates();
+    QCOMPARE(changes, 1);
+    a.Waiting = false;
+    TPXPort::PollStates();
+    QCOMPARE(a.Mark(), TPortMark::Hidden);
+    QCOMPARE(changes, 2);
 }
 
 void TestPorts::emptyList()

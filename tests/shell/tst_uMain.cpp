@@ -87,10 +87,11 @@ public:
         Connected = false;
     }
     void Start() override {}
-    void Send(std::string_view frame) override
+    bool Send(std::string_view frame) override
     {
         if (Connected)
             Sent.emplace_back(frame);
+        return Connected;
     }
     bool Opens;
     int Closed = 0;

@@ -4,6 +4,7 @@
 // the settings alone.
 #include "MainFormKit.h"
 #include "TestMain.h"
+#include "WidgetTestKit.h"
 
 #include "models/uProjectModel.h"
 #include "persistence/uFileHandling.h"
@@ -58,6 +59,7 @@ private slots:
     void missingKeysLeaveSettings_data();
     void missingKeysLeaveSettings();
     void loadedCompileStateHidesStates();
+    void reconnectBoxSavesAndLoads();
     void fontSizeFromFileIsBounded_data();
     void fontSizeFromFileIsBounded();
 
@@ -290,6 +292,39 @@ void TestSettings::loadedCompileStateHidesStates()
     Form->ShowPage(PageRun);
     QVERIFY(MainProject().FormulaStatesShown());
     Form->ShowPage(PageEdit);
+}
+
+// The interface page's "Wiederverbinden" is the project's reconnect setting: off
+// it leaves the file as before, on it is written after the other keys, and
+// a file decides it either way. The ports read it at their next connect.
+void TestSettings::reconnectBoxSavesAndLoads()
+{
+    const auto restore = qScopeGuard([this] { Form->SetLanguage(QStringLiteral("de")); });
+    Form->ShowPage(PageInterface);
+    QVERIFY(!Form->CheckBoxReconnect->isChecked());
+    QCOMPARE(Form->CheckBoxReconnect->text(), QString("Wiederverbinden"));
+    const QByteArray off = Save();
+    QVERIFY2(!off.contains("reconnect"), off.constData());
+
+    QTest::mouseClick(Form->CheckBoxReconnect, Qt::LeftButton);
+    QVERIFY(TPXPort::ReconnectWanted());
+    PlexatoTest::SaveShot(Form->grab().toImage(), "interface-page-reconnect-de.png");
+    const QByteArray on = Save();
+    QVERIFY2(on.startsWith(QByteArray(off).replace("consoleBackColor $00474747\n",
+                                                   "consoleBackColor $00474747\nreconnect true\n")),
+             on.constData());
+    Form->SetLanguage(QStringLiteral("en"));
+    QCOMPARE(Form->CheckBoxReconnect->text(), QString("Reconnect"));
+    PlexatoTest::SaveShot(Form->grab().toImage(), "interface-page-reconnect-en.png");
+
+    QTest::mouseClick(Form->CheckBoxReconnect, Qt::LeftButton);
+    QVERIFY(!TPXPort::ReconnectWanted());
+    Open(on);
+    QVERIFY(Form->CheckBoxReconnect->isChecked());
+    QVERIFY(TPXPort::ReconnectWanted());
+    Open(off);
+    QVERIFY(!Form->CheckBoxReconnect->isChecked());
+    QVERIFY(!TPXPort::ReconnectWanted());
 }
 
 void TestSettings::fontSizeFromFileIsBounded_data()

@@ -2,6 +2,8 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QScrollBar>
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -69,7 +71,7 @@ private slots:
         QVERIFY(dark > 2);
     }
 
-    // Passes closer together than a screen frame are painted together; the
+    // Passes closer together than the paint pace are painted together; the
     // list then shows the same as after one pass with all the frames.
     void frameListCatchesUpAfterABurst()
     {
@@ -105,6 +107,97 @@ private slots:
         QCOMPARE(stage.Row(1, 0), QStringLiteral("2 | '#x5F1;'"));
         QCOMPARE(stage.Row(1, 1), QString());
         QCOMPARE(stage.Term.FrameCounter(), 2);
+    }
+
+    // The list paints its rows from text laid out once per row; it must look
+    // as the standard cell painter draws the same rows, also after the rows
+    // moved up. A frame too long for the column shows its start, cut with an
+    // ellipsis (where the standard painter would show only "2 | …").
+    void frameListLooksAsStandardCells()
+    {
+        TTermStage stage;
+        stage.Term.AddFrame("'#5F12,3;'", true);
+        stage.Term.AddFrame("'#0SMessung \\n;'", true);
+        stage.Term.AddFrame("'#x5F1;'", false);
+        stage.Term.Refresh();
+        QTableView* list = stage.Sheet.CommandList();
+        QTableView plain;
+        plain.setModel(list->model());
+        plain.setFont(list->font());
+        plain.horizontalHeader()->hide();
+        plain.verticalHeader()->hide();
+        plain.verticalHeader()->setDefaultSectionSize(list->verticalHeader()->defaultSectionSize());
+        plain.setColumnWidth(0, list->columnWidth(0));
+        plain.setColumnWidth(1, list->columnWidth(1));
+        plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        plain.setSelectionMode(QAbstractItemView::NoSelection);
+        plain.resize(list->size());
+        plain.show();
+        QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
+        for (int pass = 0; pass < 2; ++pass) {
+            QTRY_VERIFY(list->viewport()->updatesEnabled());
+            for (QTableView* view : {list, &plain})
+                view->selectionModel()->clearCurrentIndex();
+            const QImage drawn = list->viewport()->grab().toImage();
+            QCOMPARE(drawn, plain.viewport()->grab().toImage());
+            stage.Term.AddFrame("'#6F1;'", false);
+            stage.Term.Refresh();
+        }
+
+        stage.Term.AddFrame("'#7S" + std::string(120, 'w') + ";'", false);
+        stage.Term.Refresh();
+        QTRY_VERIFY(list->viewport()->updatesEnabled());
+        const QImage drawn = list->viewport()->grab().toImage();
+        drawn.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/terminal-frame-list.png"));
+        const QRect row = list->visualRect(list->model()->index(5, 0));
+        int dark = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.center().x(); x < row.right() - 20; ++x)
+                dark += qGray(drawn.pixel(x, y)) < 128;
+        QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+    }
+
+    // Like the raw view, the list follows its newest row while scrolled to
+    // the end, keeps showing the same frames while scrolled up (also when
+    // the oldest rows go), and follows again once back at the end.
+    void frameListFollowsTheNewestRow()
+    {
+        TTermStage stage;
+        QTableView* list = stage.Sheet.CommandList();
+        QScrollBar* bar = list->verticalScrollBar();
+        int n = 0;
+        const auto addFrames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                ++n;
+                stage.Term.AddFrame("'#" + std::to_string(n) + "F0;'", false);
+            }
+            stage.Term.Refresh();
+        };
+        const auto topText = [&] {
+            return list->indexAt(QPoint(2, 2)).data().toString();
+        };
+        const auto bottomShown = [&] {
+            const QRect last = list->visualRect(list->model()->index(stage.Rows() - 1, 0));
+            return list->viewport()->rect().contains(last);
+        };
+        addFrames(40);
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(bottomShown());
+        addFrames(5);
+        QVERIFY(bottomShown());
+
+        QTest::keyClick(bar, Qt::Key_PageUp);
+        QVERIFY(bar->value() < bar->maximum());
+        const QString top = topText();
+        addFrames(3);
+        QCOMPARE(topText(), top);
+        QVERIFY(!bottomShown());
+
+        QTest::keyClick(bar, Qt::Key_End);
+        addFrames(2);
+        QVERIFY(bottomShown());
+        QCOMPARE(stage.Row(stage.Rows() - 1, 0), QStringLiteral("%1 | '#%1F0;'").arg(n));
     }
 
     void listKeeps51Rows_data()

@@ -148,8 +148,8 @@ private slots:
         QVERIFY(DarkPixels(view, QRect(0, 4 * 30 + 11, 14, 18)) > 5);
     }
 
-    // Cells that arrive sooner than a screen frame after a paint are
-    // painted with the next frame, not dropped and not painted at once.
+    // Cells that arrive sooner than the paint pace after a paint are
+    // painted with the next paint, not dropped and not painted at once.
     void paintsAtMostOncePerFrame()
     {
         auto box = MakeBox(140, 5);
@@ -174,7 +174,7 @@ private slots:
         box->AddChar('b');
         QCoreApplication::processEvents();
         // Only where this machine did not stall for a whole frame meanwhile.
-        if (sincePaint.elapsed() < 16)
+        if (sincePaint.elapsed() < TTermBox::PaintPaceMs)
             QCOMPARE(counter.Paints, before + 1);
         QTRY_COMPARE(counter.Paints, before + 2);
     }
