@@ -3,6 +3,8 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer build, all tests;
 #   2. ThreadSanitizer build, the threaded tests (label "threaded"), core and desktop;
 #   3. every libFuzzer target for a bounded run on its corpus;
+#   4. a 60-second soak of plexato-cli run at about 100,000 frames/s, failing
+#      on any value lost between the simulator and the recorder's file;
 # first of all, that every source follows .clang-format, and that the Debian
 # package made from the normal build holds and runs what it should.
 # Exits non-zero on the first failure.
@@ -11,6 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 JOBS=$(nproc)
 FUZZ_SECONDS=${PLEXATO_FUZZ_SECONDS:-60}
+SOAK_SECONDS=${PLEXATO_SOAK_SECONDS:-60}
 
 echo "== Source format"
 scripts/format-check.sh
@@ -61,4 +64,9 @@ for target in build-fuzz/fuzz/fuzz_*; do
         exit "$status"
     fi
 done
+echo "== Soak of plexato-cli run (${SOAK_SECONDS}s)"
+# On the normal build (scripts/test.sh made it), as a logging box runs it.
+cmake -S . -B build -G Ninja -DPLEXATO_WERROR=ON
+cmake --build build --target plexato-cli plexato-sim
+PLEXATO_BUILD_DIR=build scripts/soak-run.sh "$SOAK_SECONDS"
 echo "deep checks passed"

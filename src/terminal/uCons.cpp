@@ -232,7 +232,7 @@ void TCons::SetRecording(bool on)
     if (on && Connected)
         OpenLog();
     if (!on)
-        FLogError.clear();
+        Log.ClearError();
     UpdateMarks();
 }
 
@@ -241,7 +241,7 @@ void TCons::SetFileName(const QString& name)
     if (FileOpen())
         return;
     FFileName = RelativeName(name, ProjectDir());
-    WrittenBefore = false;
+    Log.StartNewFile();
 }
 
 QString TCons::LogPath() const
@@ -266,29 +266,8 @@ void TCons::Drain()
 
 void TCons::ProcessText(std::string_view text)
 {
-    if (text.empty() || (text[0] != 'S' && text[0] != 'F' && text[0] != 's' && text[0] != 'f'))
-        return;
-    size_t pos = 1;
-    while (pos < text.size()) {
-        // The escape is looked for first, so a raw line end before a later
-        // "\n" stays part of the text.
-        const size_t escape = text.find("\\n", pos);
-        if (escape != std::string_view::npos) {
-            ShowPiece(text.substr(pos, escape - pos));
-            LineBreak();
-            pos = escape + 2;
-            continue;
-        }
-        const size_t raw = text.find_first_of("\r\n", pos);
-        if (raw != std::string_view::npos) {
-            ShowPiece(text.substr(pos, raw - pos));
-            LineBreak();
-            pos = raw + 1;
-            continue;
-        }
-        ShowPiece(text.substr(pos));
-        break;
-    }
+    TConsoleLog::Split(
+        text, [this](std::string_view piece) { ShowPiece(piece); }, [this] { LineBreak(); });
 }
 
 void TCons::ShowPiece(std::string_view piece)
@@ -296,7 +275,7 @@ void TCons::ShowPiece(std::string_view piece)
     if (piece.empty())
         return;
     if (Recording())
-        WriteLog(piece);
+        Log.Write(piece);
     if (Active())
         Sheet.ShowText(PieceText(piece));
 }
@@ -304,7 +283,7 @@ void TCons::ShowPiece(std::string_view piece)
 void TCons::LineBreak()
 {
     if (Recording())
-        WriteLog("\n");
+        Log.Write("\n");
     if (Active())
         Sheet.LineBreak();
 }
@@ -334,24 +313,8 @@ void TCons::OnDisconnect()
 
 void TCons::OpenLog()
 {
-    if (FileOpen())
-        return;
-    FLogError.clear();
-    if (!Log.Open(LogPath(),
-                  WrittenBefore ? TRecordFile::TMode::Append : TRecordFile::TMode::Truncate)) {
-        LogFailed(Log.ErrorText());
-        return;
-    }
-    const QDateTime now = Now();
-    const QString header = QStringLiteral("--- ") + now.toString(QStringLiteral("d-M-yy")) +
-                           QLatin1Char(' ') + now.toString(QStringLiteral("hh:mm.ss")) +
-                           QStringLiteral(" ---\n");
-    if (WrittenBefore)
-        WriteLog("\n");
-    WriteLog(header.toStdString());
-    FlushLog();
-    if (FileOpen())
-        WrittenBefore = true;
+    if (!FileOpen() && !Log.Open(LogPath(), Now()))
+        UpdateMarks();
 }
 
 void TCons::CloseLog()
@@ -361,38 +324,13 @@ void TCons::CloseLog()
     // Texts still buffered belong to this recording.
     Drain();
     Log.Close();
-    Pending.clear();
-    LogDirty = false;
-}
-
-void TCons::WriteLog(std::string_view bytes)
-{
-    if (!FileOpen())
-        return;
-    Pending.append(bytes);
-    LogDirty = true;
 }
 
 void TCons::FlushLog()
 {
-    if (!FileOpen() || !LogDirty)
-        return;
-    LogDirty = false;
-    const bool written = Log.Write(Pending);
-    Pending.clear();
-    if (!written)
-        LogFailed(Log.ErrorText());
-}
-
-void TCons::LogFailed(const QString& error)
-{
-    // What was handed over before stays in the file; the rest of this
-    // recording is not written. The next connect tries again.
-    FLogError = error;
-    Log.Close();
-    Pending.clear();
-    LogDirty = false;
-    UpdateMarks();
+    // A log that cannot be written turns the recording mark red.
+    if (!Log.Flush())
+        UpdateMarks();
 }
 
 void TCons::UpdateMarks()
@@ -401,11 +339,11 @@ void TCons::UpdateMarks()
         ConsoleMark->SetOutline(MarkColorFor(Active(), Connected));
     if (!RecordMark)
         return;
-    if (Recording() && !FLogError.isEmpty()) {
+    if (Recording() && !LogError().isEmpty()) {
         RecordMark->SetOutline(MarkFailedColor);
         RecordMark->setToolTip(
             PXText("ucons.slogfailed", "Aufzeichnung fehlgeschlagen: ", "Recording failed: ") +
-            FLogError);
+            LogError());
         return;
     }
     RecordMark->SetOutline(MarkColorFor(Recording(), Connected));

@@ -11,7 +11,7 @@
 // same file. A log that cannot be opened or written turns the recording mark
 // red with the reason as its tool tip.
 
-#include "models/uRecordFile.h"
+#include "models/uConsoleLog.h"
 #include "protocol/uBuffer.h"
 
 #include <QColor>
@@ -119,7 +119,7 @@ public:
     void SetStoredFileName(const QString& name) { FFileName = name; }
     bool FileOpen() const { return Log.IsOpen(); }
     // Why the log last failed; empty when it did not.
-    QString LogError() const { return FLogError; }
+    QString LogError() const { return Log.Error(); }
     // The full path the log is written to.
     QString LogPath() const;
     // The project directory the file name is resolved against, and the
@@ -133,9 +133,7 @@ private:
     void LineBreak();
     void OpenLog();
     void CloseLog();
-    void WriteLog(std::string_view bytes);
     void FlushLog();
-    void LogFailed(const QString& error);
 
     TConsoleSheet& Sheet;
     QAbstractButton* ActiveBox = nullptr;
@@ -147,10 +145,5 @@ private:
     bool Connected = false;
     QString FFileName = QStringLiteral("ConsoleLog.txt");
     TStringBuffer Texts{TextBufferSize};
-    TRecordFile Log;
-    // Written in this pass of the connection loop, not yet handed over.
-    std::string Pending;
-    bool WrittenBefore = false;
-    bool LogDirty = false;
-    QString FLogError;
+    TConsoleLog Log;
 };

@@ -3,14 +3,12 @@
 #include "TestMain.h"
 
 #include "E2EFixture.h"
+#include "E2EProcess.h"
 
 #include <QtTest>
+
 #include <atomic>
 #include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using namespace E2E;
 
@@ -18,104 +16,13 @@ namespace {
 
 const std::string Cli = PLEXATO_BINARY_DIR "/tools/cli/plexato-cli";
 
-// plexato-cli as a child process, started with posix_spawn: a plain fork of
-// this multi-threaded test would trip the thread sanitizer for every thread
-// the later tests start.
-class TCli
+// plexato-cli as a child process.
+struct TCli : TProcess
 {
-public:
-    // `outFile`: standard output goes there instead of to StdOut.
     explicit TCli(const QStringList& args, const char* outFile = nullptr)
+        : TProcess(Cli, args, outFile)
     {
-        int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (outFile)
-            posix_spawn_file_actions_addopen(&actions, 1, outFile, O_WRONLY, 0);
-        else
-            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        std::vector<std::string> texts{Cli};
-        for (const QString& a : args)
-            texts.push_back(a.toStdString());
-        std::vector<char*> argv;
-        for (std::string& t : texts)
-            argv.push_back(t.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&Pid, Cli.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        Out = out[0];
-        Err = err[0];
-        ::fcntl(Out, F_SETFL, O_NONBLOCK);
-        ::fcntl(Err, F_SETFL, O_NONBLOCK);
     }
-    ~TCli()
-    {
-        if (Pid > 0 && Status < 0) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-        }
-        for (int fd : {Out, Err})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    TCli(const TCli&) = delete;
-    TCli& operator=(const TCli&) = delete;
-
-    bool Started() const { return Pid > 0; }
-    // From now on standard output is left unread, as by a reader that hangs.
-    void StallOut() { ReadsOut = false; }
-    // Closes the reading end of standard output, as a reader that quits.
-    void CloseOut()
-    {
-        ::close(Out);
-        Out = -1;
-    }
-    void Signal(int sig) const { ::kill(Pid, sig); }
-    // Collects output for at most `ms` milliseconds or until `until` appears.
-    QByteArray& ReadOut(int ms, const QByteArray& until = {})
-    {
-        for (int i = 0; i < ms && (until.isEmpty() || !StdOut.contains(until)); ++i) {
-            Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        Drain();
-        return StdOut;
-    }
-    // Waits at most `ms` for the exit; answers the exit status or -1.
-    int Wait(int ms)
-    {
-        for (int i = 0; i < ms && Status < 0; ++i) {
-            Drain();
-            int raw = 0;
-            if (::waitpid(Pid, &raw, WNOHANG) == Pid)
-                Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        Drain();
-        return Status;
-    }
-    QByteArray StdOut, StdErr;
-
-private:
-    void Drain()
-    {
-        char buf[4096];
-        for (ssize_t n; ReadsOut && Out >= 0 && (n = ::read(Out, buf, sizeof buf)) > 0;)
-            StdOut.append(buf, qsizetype(n));
-        for (ssize_t n; (n = ::read(Err, buf, sizeof buf)) > 0;)
-            StdErr.append(buf, qsizetype(n));
-    }
-    pid_t Pid = -1;
-    int Out = -1, Err = -1;
-    int Status = -1;
-    bool ReadsOut = true;
 };
 
 // Floods a UDP port with datagrams of many frames from a thread of its own,

@@ -59,12 +59,36 @@ const TSubcommand Subcommands[] = {
      "      Read the project FILE into the project as New leaves it (one empty\n"
      "      sheet, no port). check prints one line per set read: the set name, a\n"
      "      tab and the number of keys applied; roundtrip writes the project to\n"
-     "      standard output as the program saves it. General settings and ports\n"
-     "      are read by their own code; sheets and instruments need a display, so\n"
-     "      each of their blocks is kept as read, every entry line whose key the\n"
-     "      reader could match counting as applied, and written back unchanged. A\n"
-     "      FILE that cannot be opened gives exit status 1.",
+     "      standard output as the program saves it. Sheets and instruments are\n"
+     "      made by the same project model as in the desktop program, without a\n"
+     "      display. A FILE that cannot be opened gives exit status 1.",
      RunProject},
+    {"run",
+     "run PROJECT [--duration S] [--status S]\n"
+     "      Load PROJECT as the desktop program does, connect its ports and run\n"
+     "      everything that needs no screen: the channel table decodes, formulas\n"
+     "      compute, file recorders write, in/out channels forward. Ends after S\n"
+     "      seconds or on Ctrl+C or SIGTERM, recorders flushed and closed, and\n"
+     "      prints the totals on standard error. With --status S one line every\n"
+     "      S seconds on standard output:\n"
+     "        T s; port K NAME: F frames/s, R rejected, B bytes; ...;\n"
+     "        recorder K NAME: N rows, L lost; ...\n"
+     "      (F over the last interval; R, B, N, L since the start; B counts the\n"
+     "      bytes of the frames received). Exit status 0 only when every port\n"
+     "      connected and stayed up and no recorder failed or lost a row; 1\n"
+     "      otherwise, with the reason on standard error (a serial device that\n"
+     "      is absent: 'cannot open serial device ...').",
+     RunRun},
+    {"capture",
+     "capture --out FILE (--udp LOCAL_IP:PORT | --serial DEVICE [--baud N])...\n"
+     "        [--duration S]\n"
+     "      Record the raw bytes that each port receives, with microsecond time\n"
+     "      stamps, into the capture FILE (docs/capture-format.md), for\n"
+     "      plexato-sim --replay. Ends after S seconds or on Ctrl+C or SIGTERM\n"
+     "      and prints 'records: N, bytes: M' on standard error. A port that\n"
+     "      does not open or a FILE that cannot be written gives exit status 1,\n"
+     "      a serial device that fails while capturing exit status 3.",
+     RunCapture},
 };
 
 void PrintHelp()
@@ -76,7 +100,8 @@ void PrintHelp()
         std::printf("  %s\n\n", s.Usage);
     std::printf("  --help, --version\n\n"
                 "Exit status: 0 on success, 1 when an input is unreadable or standard output\n"
-                "cannot be written, 2 on a usage error, 3 when the port of listen failed.\n");
+                "cannot be written, 2 on a usage error, 3 when the port of listen or capture\n"
+                "failed.\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // plexato-cli listen (--udp LOCAL_IP:PORT [--remote IP:PORT] | --serial DEVICE [--baud N])
 //                    [--duration S]
 #include "uCliCommands.h"
+#include "uCliSignals.h"
 
 #include "ports/uComPort.h"
 #include "ports/uPorts.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
@@ -24,13 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::atomic<bool> Interrupted{false};
-
-extern "C" void OnInterrupt(int)
-{
-    Interrupted.store(true);
-}
 
 // Appends text as EscapeText writes it; most frames need no escaping, and
 // this runs for every frame at the full receive rate.
@@ -214,67 +207,6 @@ private:
     std::string Line;
 };
 
-// "HOST:PORT", split at the last colon, or "[HOST]:PORT" for an IPv6 address
-// with its brackets taken off; both parts non-empty.
-bool SplitEndpoint(const std::string& text, std::string& host, std::string& port)
-{
-    size_t colon = 0;
-    if (text.starts_with('[')) {
-        const size_t close = text.find(']');
-        if (close == std::string::npos || close < 2 || close + 1 >= text.size() ||
-            text[close + 1] != ':')
-            return false;
-        host = text.substr(1, close - 1);
-        colon = close + 1;
-    } else {
-        colon = text.rfind(':');
-        if (colon == std::string::npos || colon == 0)
-            return false;
-        host = text.substr(0, colon);
-    }
-    port = text.substr(colon + 1);
-    return !port.empty();
-}
-
-// A port number as the socket takes it: decimal, at least `low`, at most 65535.
-bool IsPortNumber(const std::string& text, int low)
-{
-    int32_t value = 0;
-    return !text.empty() && text.size() <= 5 &&
-           text.find_first_not_of("0123456789") == std::string::npos && ParseIntText(text, value) &&
-           value >= low && value <= 65535;
-}
-
-// "127.0.0.1:15005", "[::1]:15005".
-std::string Endpoint(const std::string& host, const std::string& port)
-{
-    return host.find(':') == std::string::npos ? host + ":" + port : "[" + host + "]:" + port;
-}
-
-std::string SocketErrorText(int error)
-{
-    if (error == TUDPBlockSocket::ErrHostNotFound)
-        return "host not found";
-    if (error == EINVAL)
-        return "not an address";
-    return std::strerror(error);
-}
-
-// Why the UDP port did not open: the port tells only that it failed, so the
-// local and the remote address are tried once more on a socket of our own.
-std::string UdpOpenError(const TUDPPort& port)
-{
-    const std::string local = Endpoint(port.LocalAddress, port.LocalPort);
-    const std::string remote = Endpoint(port.RemoteAddress, port.RemotePort);
-    TUDPBlockSocket probe;
-    if (!probe.Bind(port.LocalAddress, port.LocalPort))
-        return "cannot open UDP " + local + ": " + SocketErrorText(probe.LastError());
-    if (!probe.SetDestination(port.RemoteAddress, port.RemotePort))
-        return "cannot open UDP " + local + ": remote address " + remote + ": " +
-               SocketErrorText(probe.LastError());
-    return "cannot open UDP " + local + " (remote " + remote + ")";
-}
-
 struct TListenArgs
 {
     std::string Udp, Remote, Serial;
@@ -363,8 +295,7 @@ int RunListen(const CliArgs& args)
         udp ? "UDP " + Endpoint(udp->LocalAddress, udp->LocalPort) : made->Describe();
     TPXPort::AddPort(std::move(made));
 
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    TStopSignals stop([&app] { app.quit(); });
 
     table.Connect();
     if (!table.IsConnected()) {
@@ -388,7 +319,7 @@ int RunListen(const CliArgs& args)
         } else if (output.HasFailed()) {
             status = 1;
             app.quit();
-        } else if (Interrupted.load() || (a.Duration > 0 && elapsed >= a.Duration)) {
+        } else if (stop.Requested() || (a.Duration > 0 && elapsed >= a.Duration)) {
             app.quit();
         }
     });

@@ -4,6 +4,7 @@
 // reproducible and tests can predict every frame.
 #include "uSimConfig.h"
 #include "uSimLink.h"
+#include "uSimReplay.h"
 
 #include "protocol/uFrame.h"
 
@@ -178,6 +179,12 @@ int main(int argc, char** argv)
         return 0;
     }
     InstallSignals();
+    // A damaged capture is refused before the link opens.
+    uint64_t records = 0;
+    if (!config.ReplayFile.empty() && !CheckCapture(config.ReplayFile, records, error)) {
+        std::fprintf(stderr, "plexato-sim: %s\n", error.c_str());
+        return 1;
+    }
     const std::unique_ptr<TSimLink> link = MakeSimLink(config);
     std::string description;
     if (!link->Open(description, error)) {
@@ -185,6 +192,20 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s\n", description.c_str());
+    if (!config.ReplayFile.empty()) {
+        std::fflush(stdout);
+        TReplayResult result;
+        const bool ok = ReplayCapture(config, *link, StopRequested, result, error);
+        if (!ok)
+            std::fprintf(stderr, "plexato-sim: %s\n", error.c_str());
+        std::fprintf(stderr, "plexato-sim: records sent: %llu, dropped: %llu%s\n",
+                     (unsigned long long)result.Sent, (unsigned long long)result.Dropped,
+                     link->Lost() ? ", link lost" : "");
+        if (config.TimingReport)
+            std::fprintf(stderr, "plexato-sim: replay timing: %s\n",
+                         TimingReport(std::move(result.Lateness)).c_str());
+        return ok && !link->Lost() ? 0 : 1;
+    }
     TSimulator sim(config, *link);
     sim.Run();
     const TCounters& c = sim.Counters();

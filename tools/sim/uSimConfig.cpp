@@ -72,6 +72,19 @@ Options:
   --verbose             Also print every frame sent.
   --help                This text.
 
+Replay (instead of the signals):
+  --replay FILE         Play a capture file of plexato-cli capture back over
+                        the link with its original timing: each record's
+                        bytes leave at its recorded offset from the start
+                        (one datagram per record over UDP, one write over a
+                        pseudo-terminal or serial device). Records of every
+                        captured port go out over this one link. A damaged
+                        or truncated FILE is refused before anything is sent.
+  --speed X             Play X times faster (default 1; 0.01 to 1000).
+  --loop                Start again from the first record after the last.
+  --timing-report       At the end print how late the records left
+                        (percentiles, microseconds) on standard error.
+
 Output: a first line naming the link ("udp LOCAL -> REMOTE", "pty DEVICE" or
 "serial DEVICE BAUD"), then one line per received frame: "recv", a tab and
 the frame (a silent frame with its leading "/"; control characters as \r, \n,
@@ -291,6 +304,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
             config.Verbose = true;
         } else if (a == "--pack") {
             config.Pack = true;
+        } else if (a == "--loop") {
+            config.Loop = true;
+        } else if (a == "--timing-report") {
+            config.TimingReport = true;
         } else if (!hasValue) {
             error = a.rfind("--", 0) == 0 ? a + " needs a value or is unknown (see --help)"
                                           : "unexpected argument '" + a + "' (see --help)";
@@ -347,6 +364,14 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
                 return false;
             }
             (a == "--console" ? config.ConsoleEvery : config.BadEvery) = number;
+        } else if (a == "--replay") {
+            config.ReplayFile = value();
+        } else if (a == "--speed") {
+            if (!ParseNumber(value(), number) || number < 0.01 || number > 1000.0) {
+                error = "--speed needs a number from 0.01 to 1000";
+                return false;
+            }
+            config.Speed = number;
         } else if (a == "--seed") {
             if (!ParseIntText(value(), integer)) {
                 error = "--seed needs a number";
@@ -371,6 +396,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, TSimConfig& config, bool
                     "those of --count, else 19)";
             return false;
         }
+    if (config.ReplayFile.empty() && (config.Loop || config.TimingReport || config.Speed != 1.0)) {
+        error = "--speed, --loop and --timing-report belong to --replay";
+        return false;
+    }
     if (config.Waves.empty() && config.Texts.empty())
         AddDefaultSignals(config);
     config.ConsoleEvery = std::max(0.0, config.ConsoleEvery);

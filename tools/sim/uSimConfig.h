@@ -76,6 +76,11 @@ struct TSimConfig
     bool Echo = false;
     bool Quiet = false;
     bool Verbose = false;
+    // --replay: the capture file played back instead of the signals.
+    std::string ReplayFile;
+    double Speed = 1.0; // replay this many times faster
+    bool Loop = false;  // replay again from the start after the last record
+    bool TimingReport = false;
 };
 
 // Parses the arguments after the program name. On false, `error` says why;
