@@ -114,8 +114,14 @@ void TPXPort::StartAll()
 
 bool TPXPort::AnyFailed()
 {
-    const TPortVector& list = State().List;
-    return std::any_of(list.begin(), list.end(), [](const auto& p) { return p->Failed(); });
+    // The first failed port keeps its mark after the connection ends, so the
+    // user (and plexato-cli run) can tell which one it was.
+    for (const auto& port : State().List)
+        if (port->Failed()) {
+            port->SetMark(TPortMark::Failed);
+            return true;
+        }
+    return false;
 }
 
 void TPXPort::PollStates()

@@ -122,6 +122,8 @@ public:
     static bool ConnectAll();
     static void DisconnectAll();
     static void StartAll();
+    // True when a port failed while connected; the first that did is marked
+    // failed and keeps the mark until the next connect.
     static bool AnyFailed();
     // Polled by the connection loop: a port that started or stopped waiting
     // for its device shows it in its status mark.

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 using namespace E2E;
 
@@ -195,6 +196,68 @@ private slots:
                            "\\d+ rejected, \\d+ bytes; recorder 1 Eins: \\d+ rows, \\d+ lost$"));
         for (const QByteArray& line : lines)
             QVERIFY2(shape.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+    }
+
+    // A serial adapter pulled out while the box logs: with --reconnect the
+    // run waits for it, says so in its status line and records again once
+    // the device is back under the same name; without, the run ends with
+    // status 1 and names the port.
+    void unpluggedDevice_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("with --reconnect") << true;
+        QTest::newRow("without") << false;
+    }
+    void unpluggedDevice()
+    {
+        QFETCH(bool, reconnect);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString link = dir.filePath("adapter");
+        const QString rows = dir.filePath("r.txt");
+        const QString project = dir.filePath("box.plex");
+        QVERIFY(WriteText(project,
+                          QStringLiteral("PXCOMPORT\nport \"%1\"\nbaudrate 115200\n").arg(link) +
+                              Sheet("r.txt")));
+        const QStringList device{"--pty",  "--link", link,        "--wave", "1:ramp:period=1",
+                                 "--rate", "100",    "--console", "0",      "--bad",
+                                 "0",      "--quiet"};
+        const auto rowCount = [&rows] {
+            QFile f(rows);
+            return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("\n")) : 0;
+        };
+        auto sim = std::make_unique<TProcess>(Sim, device);
+        QVERIFY(sim->ReadOut(3000, "\n").startsWith("pty "));
+        QStringList args{"run", project, "--status", "0.2"};
+        if (reconnect)
+            args << "--reconnect";
+        TProcess run(Cli, args);
+        QVERIFY2(WaitForStatus(run), run.StdErr.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(rowCount() > 10, 5000);
+
+        sim->Signal(SIGTERM); // the device goes, and its link with it
+        QVERIFY(sim->Wait(3000) >= 0);
+        if (!reconnect) {
+            QCOMPARE(run.Wait(3000), 1);
+            QVERIFY2(run.StdErr.contains(link.toUtf8() + " failed"), run.StdErr.constData());
+            return;
+        }
+        const qsizetype seen = run.StdOut.size();
+        for (int i = 0; i < 30 && !run.StdOut.mid(seen).contains("waiting for device"); ++i)
+            run.ReadOut(100);
+        QVERIFY2(run.StdOut.mid(seen).contains(", waiting for device"),
+                 run.StdOut.mid(seen).constData());
+        const int before = rowCount();
+
+        sim = std::make_unique<TProcess>(Sim, device); // back under the same name
+        QVERIFY(sim->ReadOut(3000, "\n").startsWith("pty "));
+        QTRY_VERIFY_WITH_TIMEOUT(rowCount() > before + 10, 5000);
+        const qsizetype back = run.ReadOut(500).size();
+        run.ReadOut(1000, "\n");
+        QVERIFY2(!run.StdOut.mid(back).contains("waiting"), run.StdOut.mid(back).constData());
+        run.Signal(SIGTERM);
+        QCOMPARE(run.Wait(2000), 0);
+        QVERIFY2(run.StdErr.contains(" 0 lost"), run.StdErr.constData());
     }
 
     // Everything that keeps the box from logging as configured ends with

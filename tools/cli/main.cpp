@@ -64,7 +64,7 @@ const TSubcommand Subcommands[] = {
      "      display. A FILE that cannot be opened gives exit status 1.",
      RunProject},
     {"run",
-     "run PROJECT [--duration S] [--status S]\n"
+     "run PROJECT [--duration S] [--status S] [--reconnect]\n"
      "      Load PROJECT as the desktop program does, connect its ports and run\n"
      "      everything that needs no screen: the channel table decodes, formulas\n"
      "      compute, file recorders write, in/out channels forward. Ends after S\n"
@@ -77,7 +77,11 @@ const TSubcommand Subcommands[] = {
      "      bytes of the frames received). Exit status 0 only when every port\n"
      "      connected and stayed up and no recorder failed or lost a row; 1\n"
      "      otherwise, with the reason on standard error (a serial device that\n"
-     "      is absent: 'cannot open serial device ...').",
+     "      is absent: 'cannot open serial device ...'). With --reconnect (or the\n"
+     "      project's reconnect setting) a serial device that goes away while\n"
+     "      connected is waited for and reopened when it returns, under its name\n"
+     "      or its /dev/serial/by-id/ name; the status line then says 'waiting\n"
+     "      for device' for its port. Without it the run ends with status 1.",
      RunRun},
     {"capture",
      "capture --out FILE (--udp LOCAL_IP:PORT | --serial DEVICE [--baud N])...\n"

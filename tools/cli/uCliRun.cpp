@@ -1,4 +1,4 @@
-// plexato-cli run PROJECT [--duration S] [--status S]: the project as the
+// plexato-cli run PROJECT [--duration S] [--status S] [--reconnect]: the project as the
 // desktop program runs it while connected, without a display. The project
 // model loads it, the channel table connects its ports and decodes, the
 // instruments compute, recorders write and in/out channels forward; the
@@ -37,13 +37,16 @@ struct TRunArgs
     std::string Project;
     double Duration = 0; // 0: until Ctrl+C, SIGTERM or a failure
     double Status = 0;   // 0: no status lines
+    bool Reconnect = false;
 };
 
 int ParseArgs(const CliArgs& args, TRunArgs& out)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--duration" || a == "--status") {
+        if (a == "--reconnect") {
+            out.Reconnect = true;
+        } else if (a == "--duration" || a == "--status") {
             if (i + 1 >= args.size())
                 return CliError(2, "run: " + a + " needs a value");
             double& value = a == "--duration" ? out.Duration : out.Status;
@@ -58,7 +61,8 @@ int ParseArgs(const CliArgs& args, TRunArgs& out)
         }
     }
     if (out.Project.empty())
-        return CliError(2, "usage: run PROJECT [--duration S] [--status S] (see --help)");
+        return CliError(
+            2, "usage: run PROJECT [--duration S] [--status S] [--reconnect] (see --help)");
     return 0;
 }
 
@@ -182,6 +186,8 @@ std::string StatusLine(double elapsed, double interval, TPortCounter& counter,
                       i + 1, PortName(*c.Port).c_str(), double(frames - c.FramesBefore) / interval,
                       c.Port->RejectedFrames(), c.Bytes.load(std::memory_order_relaxed));
         line += buf;
+        if (c.Port->WaitingForDevice())
+            line += ", waiting for device";
         c.FramesBefore = frames;
     }
     for (size_t i = 0; i < recorders.size(); ++i) {
@@ -221,6 +227,10 @@ int RunRun(const CliArgs& args)
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     project.LoadFromDevice(device);
+    // On the command line as in the project's general settings: an unplugged
+    // serial device is waited for instead of ending the run.
+    if (a.Reconnect)
+        project.General.Reconnect = true;
 
     std::vector<TFileRecModel*> recorders;
     for (TPXModel* e : project.AllInstruments())
@@ -280,7 +290,7 @@ int RunRun(const CliArgs& args)
         if (!table.IsConnected()) {
             // Only the connection loop ends a connection by itself: a port failed.
             for (const auto& port : TPXPort::PortList())
-                if (port->Failed())
+                if (port->Mark() == TPortMark::Failed)
                     failed = "run: " + PortName(*port) + " failed";
             if (failed.empty())
                 failed = "run: a port failed";
