@@ -2,6 +2,8 @@
 // the device side by name, the test plays the device on the controller side.
 #include "TestMain.h"
 
+#include "PortTestKit.h"
+
 #include "ports/uBlockSerial.h"
 
 #include <QtTest>
@@ -20,59 +22,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct TPty
-{
-    int Master = -1;
-    int Slave = -1; // kept open so the line's settings can be inspected
-    std::string Name;
-
-    TPty()
-    {
-        char name[128] = {};
-        if (::openpty(&Master, &Slave, name, nullptr, nullptr) == 0) {
-            Name = name;
-            ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~TPty()
-    {
-        CloseMaster();
-        if (Slave >= 0)
-            ::close(Slave);
-    }
-    void CloseMaster()
-    {
-        if (Master >= 0)
-            ::close(Master);
-        Master = -1;
-    }
-    bool Send(const QByteArray& data) const
-    {
-        return ::write(Master, data.constData(), size_t(data.size())) == data.size();
-    }
-    // Waits (at most two seconds) until the line holds at least n unread bytes.
-    bool WaitPending(int n) const
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        for (int i = 0; i < 2000 && Clock::now() < deadline; ++i) {
-            int pending = 0;
-            if (::ioctl(Slave, FIONREAD, &pending) == 0 && pending >= n)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-};
-
 // An open and configured line on a fresh pseudo-terminal.
 struct TLine
 {
-    TPty Pty;
+    TPtyDevice Pty;
     TBlockSerial Serial;
     bool Ready = false;
     TLine()
     {
-        Ready = !Pty.Name.empty() && Serial.Open(Pty.Name) &&
+        Ready = !Pty.Path.empty() && Serial.Open(Pty.Path) &&
                 Serial.Config(115200, 8, 'N', TBlockSerial::OneStopBit, false, false);
     }
 };
@@ -164,10 +122,10 @@ void TestBlockSerial::secondOpenIsBusy()
     TLine line;
     QVERIFY(line.Ready);
     TBlockSerial other;
-    QVERIFY(!other.Open(line.Pty.Name));
+    QVERIFY(!other.Open(line.Pty.Path));
     QCOMPARE(other.LastError(), int(EBUSY));
     line.Serial.Close();
-    QVERIFY(other.Open(line.Pty.Name));
+    QVERIFY(other.Open(line.Pty.Path));
 }
 
 void TestBlockSerial::config_data()
@@ -210,9 +168,9 @@ void TestBlockSerial::config()
     QFETCH(int, error);
     QFETCH(uint, cflags);
     QFETCH(uint, speedCode);
-    TPty pty;
+    TPtyDevice pty;
     TBlockSerial serial;
-    QVERIFY(serial.Open(pty.Name));
+    QVERIFY(serial.Open(pty.Path));
     QCOMPARE(serial.Config(baud, bits, parity, stop, false, hardFlow), error == 0);
     QCOMPARE(serial.LastError(), error);
     if (error != 0)
@@ -236,14 +194,14 @@ void TestBlockSerial::bytesInPieces()
     QVERIFY(line.Ready);
     QByteArray got;
     uint8_t b = 0;
-    QVERIFY(line.Pty.Send("#5F1"));
+    QVERIFY(line.Pty.Write("#5F1"));
     for (int i = 0; i < 4 && line.Serial.RecvByte(b, 2000); ++i)
         got += char(b);
     QCOMPARE(got, QByteArray("#5F1"));
     // Nothing pending: the read ends with the time-out code, not a failure.
     QVERIFY(!line.Serial.RecvByte(b, 10));
     QCOMPARE(line.Serial.LastError(), TBlockSerial::ErrTimeout);
-    QVERIFY(line.Pty.Send("2,\r\n5;"));
+    QVERIFY(line.Pty.Write("2,\r\n5;"));
     for (int i = 0; i < 6 && line.Serial.RecvByte(b, 2000); ++i)
         got += char(b);
     QCOMPARE(got, QByteArray("#5F12,\r\n5;"));
@@ -271,7 +229,7 @@ void TestBlockSerial::hangup()
     QByteArray got;
     uint8_t b = 0;
     if (pending > 0) {
-        QVERIFY(line.Pty.Send(burst));
+        QVERIFY(line.Pty.Write(burst));
         QVERIFY(line.Pty.WaitPending(pending));
         QVERIFY(line.Serial.RecvByte(b, 2000));
         got += char(b);
@@ -351,8 +309,8 @@ void TestBlockSerial::closeEndsWaitingRead()
     QCOMPARE(endError.load(), TBlockSerial::ErrNotOpen);
     QCOMPARE(line.Serial.LastError(), TBlockSerial::ErrNotOpen);
 
-    QVERIFY(line.Serial.Open(line.Pty.Name));
-    QVERIFY(line.Pty.Send("x"));
+    QVERIFY(line.Serial.Open(line.Pty.Path));
+    QVERIFY(line.Pty.Write("x"));
     uint8_t b = 0;
     QVERIFY(line.Serial.RecvByte(b, 2000));
     QCOMPARE(char(b), 'x');
@@ -386,7 +344,7 @@ void TestBlockSerial::wakeEndsOneWait()
     QCOMPARE(endError.load(), TBlockSerial::ErrWoken);
 
     // A wake-up with bytes pending loses none of them.
-    QVERIFY(line.Pty.Send("ab"));
+    QVERIFY(line.Pty.Write("ab"));
     QVERIFY(line.Pty.WaitPending(2));
     line.Serial.WakeReader();
     QByteArray got;
@@ -404,7 +362,7 @@ void TestBlockSerial::wakeEndsOneWait()
     // the next one.
     line.Serial.WakeReader();
     line.Serial.Close();
-    QVERIFY(line.Serial.Open(line.Pty.Name));
+    QVERIFY(line.Serial.Open(line.Pty.Path));
     QVERIFY(!line.Serial.RecvByte(b, 10));
     QCOMPARE(line.Serial.LastError(), TBlockSerial::ErrTimeout);
 }

@@ -19,51 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct TDevice
-{
-    int Master = -1;
-    std::string Path;
-    TDevice()
-    {
-        int slave = -1;
-        char name[128] = {};
-        if (::openpty(&Master, &slave, name, nullptr, nullptr) == 0) {
-            Path = name;
-            ::close(slave);
-            ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~TDevice() { Close(); }
-    void Close()
-    {
-        if (Master >= 0)
-            ::close(Master);
-        Master = -1;
-    }
-    bool Write(const QByteArray& data) const
-    {
-        return ::write(Master, data.constData(), size_t(data.size())) == data.size();
-    }
-    // Whatever the port wrote, collected for at most two seconds until
-    // `expected` bytes are there.
-    QByteArray Read(int expected) const
-    {
-        QByteArray got;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        for (int i = 0; i < 2000 && got.size() < expected && Clock::now() < deadline; ++i) {
-            char buf[256];
-            const ssize_t n = ::read(Master, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, qsizetype(n));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return got;
-    }
-};
-
 // A receiver so that frames on its channel count as handled.
 struct TSink : TReceiver
 {
@@ -133,7 +88,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, baud);
-        TDevice device;
+        TPtyDevice device(false);
         TComPort& port = AddComPort();
         port.PortName = name.isEmpty() ? device.Path : name.toStdString();
         port.BaudRate = baud;
@@ -146,7 +101,7 @@ private slots:
 
     void connectOpensOnceAndDisconnectCloses()
     {
-        TDevice device;
+        TPtyDevice device(false);
         TComPort& port = AddComPort();
         port.PortName = device.Path;
         port.Connect();
@@ -170,7 +125,7 @@ private slots:
 
     void retryAfterAFailedOpen()
     {
-        TDevice device;
+        TPtyDevice device(false);
         TComPort& port = AddComPort();
         port.PortName = "/dev/plexato-no-such-tty";
         port.Connect();
@@ -187,7 +142,7 @@ private slots:
 
     void sendOnlyWhileConnected()
     {
-        TDevice device;
+        TPtyDevice device(false);
         TComPort& port = AddComPort();
         port.PortName = device.Path;
         port.Send("#1F1;");
@@ -214,7 +169,7 @@ private slots:
         table.AddReceiver(5, &sink);
         TFeedLog feed;
         SetPortDelivery({&table, &feed, nullptr});
-        TDevice device;
+        TPtyDevice device(false);
         TComPort& port = AddComPort();
         port.PortName = device.Path;
         port.IsTerminalPort = terminalPort;
@@ -235,13 +190,13 @@ private slots:
 
     void failedWhenTheDeviceGoes()
     {
-        TDevice device;
+        TPtyDevice device(false);
         TComPort& port = AddComPort();
         port.PortName = device.Path;
         port.Connect();
         port.Start();
         QVERIFY(!port.Failed());
-        device.Close();
+        device.CloseMaster();
         QVERIFY(WaitUntil([&] { return port.Failed(); }));
         QVERIFY(TPXPort::AnyFailed());
         port.Disconnect();

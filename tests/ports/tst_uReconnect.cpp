@@ -25,60 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One pseudo-terminal: the test holds the device side. The line side stays
-// open in the test as well, so that its number is not handed to another
-// terminal after an unplug: a returning device then really comes back under
-// a new path, and only the link leads to it.
-struct TPty
-{
-    int Master = -1;
-    int Slave = -1;
-    std::string Path;
-    TPty()
-    {
-        char name[128] = {};
-        if (::openpty(&Master, &Slave, name, nullptr, nullptr) == 0) {
-            Path = name;
-            ::fcntl(Master, F_SETFL, ::fcntl(Master, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~TPty()
-    {
-        Unplug();
-        if (Slave >= 0)
-            ::close(Slave);
-    }
-    TPty(const TPty&) = delete;
-    TPty& operator=(const TPty&) = delete;
-    bool Ok() const { return Master >= 0; }
-    void Unplug()
-    {
-        if (Master >= 0)
-            ::close(Master);
-        Master = -1;
-    }
-    bool Write(const QByteArray& data) const
-    {
-        return ::write(Master, data.constData(), size_t(data.size())) == data.size();
-    }
-    // What the port wrote, collected for at most two seconds until `expected`
-    // bytes are there.
-    QByteArray Read(int expected) const
-    {
-        QByteArray got;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (got.size() < expected && Clock::now() < deadline) {
-            char buf[256];
-            const ssize_t n = ::read(Master, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, qsizetype(n));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return got;
-    }
-};
-
 // Points `link` at `target` in one step, as udev replaces a device link.
 bool PointLink(const std::string& link, const std::string& target)
 {
@@ -132,7 +78,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::string link = dir.filePath("adapter").toStdString();
-        TPty first, steadyDevice;
+        TPtyDevice first, steadyDevice;
         QVERIFY(first.Ok() && steadyDevice.Ok());
         QVERIFY(PointLink(link, first.Path));
 
@@ -151,7 +97,7 @@ private slots:
         const QByteArray before = "#5F1;#5F2;#5F19";
         QVERIFY(first.Write(before));
         QVERIFY(WaitUntil([&] { return feed.RawCopy() == before; }));
-        first.Unplug();
+        first.CloseMaster();
 
         if (!reconnect) {
             QTRY_VERIFY_WITH_TIMEOUT(!table.IsConnected(), 2000);
@@ -173,7 +119,7 @@ private slots:
         QCOMPARE(steadyDevice.Read(5), QByteArray("#8F1;"));
 
         // The device returns under the same link, at a new path.
-        TPty second;
+        TPtyDevice second;
         QVERIFY(second.Ok());
         QVERIFY(second.Path != first.Path);
         const auto returned = Clock::now();
@@ -207,7 +153,7 @@ private slots:
         QVERIFY(byId.isValid());
         const std::string link =
             byId.filePath("usb-Plexato_Test_Adapter_0042-if00-port0").toStdString();
-        TPty first;
+        TPtyDevice first;
         QVERIFY(first.Ok());
         QVERIFY(PointLink(link, first.Path));
 
@@ -222,10 +168,10 @@ private slots:
         QVERIFY(first.Write("#1F1;"));
         QVERIFY(WaitUntil([&] { return feed.FrameCount() == 1; }));
 
-        first.Unplug();
+        first.CloseMaster();
         QVERIFY(WaitUntil([&] { return port.WaitingForDevice(); }));
         QVERIFY(!port.Failed());
-        TPty second;
+        TPtyDevice second;
         QVERIFY(second.Ok());
         QVERIFY(PointLink(link, second.Path));
         QVERIFY(WaitUntil([&] { return !port.WaitingForDevice(); }));
@@ -245,7 +191,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const std::string link = dir.filePath("adapter").toStdString();
-        TPty first;
+        TPtyDevice first;
         QVERIFY(first.Ok());
         QVERIFY(PointLink(link, first.Path));
         TTerminal table;
@@ -253,7 +199,7 @@ private slots:
         TComPort& port = AddComPort(link);
         table.Connect();
         QVERIFY(table.IsConnected());
-        first.Unplug();
+        first.CloseMaster();
         QTRY_VERIFY_WITH_TIMEOUT(port.Mark() == TPortMark::Waiting, 2000);
 
         table.Disconnect();
@@ -262,7 +208,7 @@ private slots:
         QCOMPARE(port.Mark(), TPortMark::Hidden);
         QVERIFY(port.Serial() == nullptr);
 
-        TPty second;
+        TPtyDevice second;
         QVERIFY(second.Ok());
         QVERIFY(PointLink(link, second.Path));
         QTest::qWait(3 * TComThread::ReopenPollMs);
@@ -288,7 +234,7 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(bool, reconnect);
         TPXPort::SetReconnectSetting(&reconnect);
-        TPty device;
+        TPtyDevice device;
         QVERIFY(device.Ok());
         TUDPBlockSocket farEnd;
         QVERIFY(farEnd.Bind("127.0.0.1", "0"));
@@ -311,7 +257,7 @@ private slots:
         if (failure == "serial hang-up") {
             QVERIFY(port->Send(frame));
             QCOMPARE(device.Read(5), QByteArray("#1F1;"));
-            device.Unplug();
+            device.CloseMaster();
         } else if (failure == "udp too long") {
             QVERIFY(port->Send(frame));
             frame = "#1S" + std::string(70000, 'x') + ";";
