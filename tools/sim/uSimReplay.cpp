@@ -10,6 +10,8 @@
 #include <ctime>
 #include <memory>
 
+#include <sys/prctl.h>
+
 namespace {
 
 using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
@@ -62,6 +64,8 @@ bool CheckCapture(const std::string& file, uint64_t& records, std::string& error
 bool ReplayCapture(const TSimConfig& config, TSimLink& link, const volatile std::sig_atomic_t& stop,
                    TReplayResult& result, std::string& error)
 {
+    // Wake at the deadline itself rather than up to the default 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // A pass starts at `base`; the next pass of --loop starts at the deadline
     // of the last record of this one.
     int64_t base = MonotonicNanos();
