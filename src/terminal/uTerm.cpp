@@ -67,10 +67,15 @@ int TFrameListModel::AddRows(std::vector<TRow>&& rows)
 
 const QStaticText& TFrameListModel::ShownText(int row, const QFont& font, int width) const
 {
+    if (Layout == 0 || width != LayoutWidth || font != LayoutFont) {
+        LayoutFont = font;
+        LayoutWidth = width;
+        ++Layout;
+    }
     const TRow& r = Rows[static_cast<size_t>(row)];
-    if (r.ShownWidth == width && r.Shown.textFormat() == Qt::PlainText)
+    if (r.ShownLayout == Layout)
         return r.Shown;
-    r.ShownWidth = width;
+    r.ShownLayout = Layout;
     r.Shown.setTextFormat(Qt::PlainText);
     r.Shown.setText(r.Text);
     r.Shown.prepare(QTransform(), font);

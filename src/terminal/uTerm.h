@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QStaticText>
 #include <QTimer>
 #include <QWidget>
@@ -38,9 +39,10 @@ public:
     {
         QString Text; // "counter | 'frame'"
         bool Forwarded = false;
-        // The text laid out for the list, made when the row is first painted.
+        // The text laid out for the list, made when the row is first painted
+        // (and again when the list's font or width changed).
         mutable QStaticText Shown;
-        mutable int ShownWidth = -1;
+        mutable int ShownLayout = 0;
     };
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -57,6 +59,11 @@ public:
 
 private:
     std::deque<TRow> Rows;
+    // The font and width the rows are laid out for, and a number that
+    // changes with them (0: none yet).
+    mutable QFont LayoutFont;
+    mutable int LayoutWidth = -1;
+    mutable int Layout = 0;
 };
 
 // The terminal window: the character display and the frame list.

@@ -135,7 +135,14 @@ private slots:
         plain.resize(list->size());
         plain.show();
         QVERIFY(QDir().mkpath(QStringLiteral(PLEXATO_BINARY_DIR "/shots")));
-        for (int pass = 0; pass < 2; ++pass) {
+        // Two passes, then the same rows in a larger font.
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 2) {
+                QFont larger = list->font();
+                larger.setPointSize(larger.pointSize() + 3);
+                list->setFont(larger);
+                plain.setFont(larger);
+            }
             QTRY_VERIFY(list->viewport()->updatesEnabled());
             for (QTableView* view : {list, &plain})
                 view->selectionModel()->clearCurrentIndex();
@@ -150,7 +157,7 @@ private slots:
         QTRY_VERIFY(list->viewport()->updatesEnabled());
         const QImage drawn = list->viewport()->grab().toImage();
         drawn.save(QStringLiteral(PLEXATO_BINARY_DIR "/shots/terminal-frame-list.png"));
-        const QRect row = list->visualRect(list->model()->index(5, 0));
+        const QRect row = list->visualRect(list->model()->index(stage.Rows() - 1, 0));
         int dark = 0;
         for (int y = row.top(); y <= row.bottom(); ++y)
             for (int x = row.center().x(); x < row.right() - 20; ++x)
