@@ -6,6 +6,12 @@
 // only receives and counts the same datagrams. The highest rate whose "lost"
 // counter stays 0 is the figure that matters.
 //
+// UDP flood: 100,000 datagrams a second, each carrying one frame for each of
+// four instrument channels, into a connected UDP port (frames decoded into the
+// channel table) against a bare thread that only polls and receives the same
+// stream; "cpu_pct" is the CPU time of the receiving thread in percent of one
+// core, and the port's figure should not exceed the bare loop's.
+//
 // Serial: a 921,600-baud-equivalent stream (11,520 frames of 8 bytes per
 // second) through a pseudo-terminal into a connected serial port, against a
 // bare thread that reads and counts the same stream; "cpu_pct" is the CPU time
@@ -14,8 +20,10 @@
 // plexato-cli is looked up beside this program (../tools/cli/plexato-cli) or
 // taken from the environment variable PLEXATO_CLI.
 #include "ports/uComPort.h"
+#include "ports/uUDPPort.h"
 #include "protocol/uTerminal.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -396,6 +404,145 @@ void BM_SerialBareLoop(benchmark::State& state)
     }
 }
 
+// --- UDP flood, CPU of the receiving thread ---
+
+constexpr long long FloodDatagramsPerSecond = 100000;
+constexpr auto FloodPeriod = std::chrono::seconds(2);
+
+// One frame for each of the four instrument channels, values changing.
+std::vector<std::string> FloodDatagrams()
+{
+    std::vector<std::string> out;
+    for (int d = 0; d < 64; ++d) {
+        std::string s;
+        for (int ch = 1; ch <= 4; ++ch)
+            s += "#" + std::to_string(ch) + "F" + std::to_string(d * 4 + ch) + ".5;";
+        out.push_back(s);
+    }
+    return out;
+}
+
+// Sends the flood for one period, paced in 1 ms slots with sendmmsg so the
+// sender leaves the second core to the receiver. Answers the datagrams sent.
+long long SendFlood(int fd, int port)
+{
+    static const std::vector<std::string> payload = FloodDatagrams();
+    const sockaddr_in to = Loopback(port);
+    std::vector<mmsghdr> msgs(512);
+    std::vector<iovec> iov(msgs.size());
+    const auto start = Clock::now();
+    long long sent = 0;
+    for (int slot = 1; slot <= 100000; ++slot) {
+        const auto now = Clock::now();
+        if (now - start >= FloodPeriod)
+            break;
+        const long long due =
+            FloodDatagramsPerSecond *
+            std::chrono::duration_cast<std::chrono::microseconds>(now - start).count() / 1000000;
+        while (sent < due) {
+            const size_t count = size_t(std::min<long long>(due - sent, (long long)msgs.size()));
+            for (size_t i = 0; i < count; ++i) {
+                const std::string& d = payload[size_t(sent + (long long)i) % payload.size()];
+                iov[i] = {const_cast<char*>(d.data()), d.size()};
+                msgs[i] = {};
+                msgs[i].msg_hdr.msg_iov = &iov[i];
+                msgs[i].msg_hdr.msg_iovlen = 1;
+                msgs[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&to);
+                msgs[i].msg_hdr.msg_namelen = sizeof to;
+            }
+            const int n = ::sendmmsg(fd, msgs.data(), unsigned(count), 0);
+            if (n <= 0)
+                return sent;
+            sent += n;
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(slot));
+    }
+    return sent;
+}
+
+void BM_UdpFloodBareLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        int port = 0;
+        const int rx = BoundSocket(0, port);
+        std::atomic<bool> stop{false};
+        std::atomic<long long> datagrams{0};
+        std::atomic<long> tid{0};
+        std::thread receiver([&] {
+            tid = long(::syscall(SYS_gettid));
+            std::vector<char> buf(65536);
+            while (!stop.load(std::memory_order_relaxed)) {
+                pollfd p{rx, POLLIN, 0};
+                if (::poll(&p, 1, 10) <= 0)
+                    continue;
+                if (::recv(rx, buf.data(), buf.size(), 0) >= 0)
+                    datagrams.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        WaitUntil([&] { return tid.load() != 0; });
+        int senderPort = 0;
+        const int fd = BoundSocket(0, senderPort);
+        const long long cpu0 = ThreadCpuNs(tid);
+        const auto t0 = Clock::now();
+        const long long sent = SendFlood(fd, port);
+        WaitUntil([&] { return datagrams.load() >= sent; });
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        const long long cpu = ThreadCpuNs(tid) - cpu0;
+        ::close(fd);
+        stop = true;
+        receiver.join();
+        ::close(rx);
+        state.counters["sent_dps"] = double(sent) / seconds;
+        state.counters["lost"] = double(sent - datagrams.load());
+        state.counters["cpu_pct"] = 100.0 * double(cpu) / (seconds * 1e9);
+    }
+}
+
+void BM_UdpFloodPort(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TTerminal table;
+        TCounter counter;
+        SetPortDelivery({&table, nullptr, &counter});
+        const int localPort = FreePort();
+        auto& port = static_cast<TUDPPort&>(TPXPort::AddPort(std::make_unique<TUDPPort>()));
+        port.LocalAddress = "127.0.0.1";
+        port.LocalPort = std::to_string(localPort);
+        port.RemoteAddress = "127.0.0.1";
+        port.RemotePort = "9";
+        port.Connect();
+        if (!port.Connected) {
+            state.SkipWithError("port did not open");
+            TPXPort::RemoveAllPorts();
+            SetPortDelivery({});
+            return;
+        }
+        const std::set<long> before = Threads();
+        port.Start();
+        long receiveThread = 0;
+        WaitUntil([&] {
+            for (long id : Threads())
+                if (!before.count(id))
+                    receiveThread = id;
+            return receiveThread != 0;
+        });
+        int senderPort = 0;
+        const int fd = BoundSocket(0, senderPort);
+        const long long cpu0 = ThreadCpuNs(receiveThread);
+        const auto t0 = Clock::now();
+        const long long sent = SendFlood(fd, localPort);
+        WaitUntil([&] { return counter.Count.load() >= sent * 4; });
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        const long long cpu = ThreadCpuNs(receiveThread) - cpu0;
+        ::close(fd);
+        TPXPort::RemoveAllPorts();
+        SetPortDelivery({});
+        state.counters["sent_dps"] = double(sent) / seconds;
+        state.counters["lost"] = double(sent * 4 - counter.Count.load()) / 4;
+        state.counters["cpu_pct"] = 100.0 * double(cpu) / (seconds * 1e9);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -408,6 +555,11 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(name, fn)->Arg(rate)->Iterations(1)->Unit(
                 benchmark::kMillisecond);
     }
+    // The flood runs its pair five times in turn, so both see the same load.
+    for (int round = 0; round < 5; ++round)
+        for (auto [name, fn] : {std::pair{"BM_UdpFloodBareLoop", &BM_UdpFloodBareLoop},
+                                std::pair{"BM_UdpFloodPort", &BM_UdpFloodPort}})
+            benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kMillisecond);
     for (auto [name, fn] : {std::pair{"BM_SerialBareLoop", &BM_SerialBareLoop},
                             std::pair{"BM_SerialPort", &BM_SerialPort}})
         benchmark::RegisterBenchmark(name, fn)->Iterations(1)->Unit(benchmark::kMillisecond);

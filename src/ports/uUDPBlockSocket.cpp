@@ -127,8 +127,15 @@ int Resolve(std::string_view ipText, std::string_view portText, int family, bool
 
 } // namespace
 
-TUDPBlockSocket::TUDPBlockSocket() : Buffer(MaxDatagram + 1)
+TUDPBlockSocket::TUDPBlockSocket()
+    : Batch(std::make_unique_for_overwrite<char[]>(RecvSlot * RecvBatch)), BatchHeaders(RecvBatch),
+      BatchVectors(RecvBatch)
 {
+    for (int i = 0; i < RecvBatch; ++i) {
+        BatchVectors[size_t(i)] = {Batch.get() + RecvSlot * size_t(i), RecvSlot};
+        BatchHeaders[size_t(i)].msg_hdr.msg_iov = &BatchVectors[size_t(i)];
+        BatchHeaders[size_t(i)].msg_hdr.msg_iovlen = 1;
+    }
     WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     ReaderWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -167,6 +174,7 @@ bool TUDPBlockSocket::Bind(std::string_view ip, std::string_view port)
         return Fail(e);
     }
     Fd = fd;
+    BatchCount = BatchNext = 0;
     // A wake-up meant for the previous connection's receiver.
     if (ReaderWakeFd >= 0) {
         uint64_t count = 0;
@@ -210,6 +218,13 @@ bool TUDPBlockSocket::RecvPacket(std::string& datagram, int timeoutMs)
     std::shared_lock lock(FdLock);
     if (Fd < 0)
         return Fail(ErrNotOpen);
+    if (BatchNext < BatchCount) {
+        const auto& slot = BatchHeaders[size_t(BatchNext)];
+        datagram.assign(static_cast<const char*>(slot.msg_hdr.msg_iov->iov_base), slot.msg_len);
+        ++BatchNext;
+        SetError(ErrOk);
+        return true;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int wait = timeoutMs;
     for (;;) {
@@ -228,13 +243,17 @@ bool TUDPBlockSocket::RecvPacket(std::string& datagram, int timeoutMs)
                 [[maybe_unused]] const ssize_t r = ::read(ReaderWakeFd, &count, sizeof count);
                 return Fail(ErrWoken);
             }
-            const ssize_t n = ::recv(Fd, Buffer.data(), Buffer.size(), MSG_DONTWAIT);
-            if (n >= 0) {
-                datagram.assign(Buffer.data(), static_cast<size_t>(n));
+            // msg_flags and msg_len are written back by each call; no
+            // sender address is asked for.
+            const int n = ::recvmmsg(Fd, BatchHeaders.data(), RecvBatch, MSG_DONTWAIT, nullptr);
+            if (n > 0) {
+                BatchCount = n;
+                BatchNext = 1;
+                datagram.assign(Batch.get(), BatchHeaders[0].msg_len);
                 SetError(ErrOk);
                 return true;
             }
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 return Fail(errno);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -298,6 +317,7 @@ void TUDPBlockSocket::Close()
         ::close(Fd);
         Fd = -1;
     }
+    BatchCount = BatchNext = 0;
     if (WakeFd >= 0) {
         uint64_t count = 0;
         [[maybe_unused]] const ssize_t r = ::read(WakeFd, &count, sizeof count);

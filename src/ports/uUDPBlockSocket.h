@@ -3,6 +3,10 @@
 // A small blocking UDP socket: bind a local address, fix a destination,
 // receive one datagram with a time-out, send one datagram, close.
 //
+// Receiving reads in batches: once the socket is readable, up to
+// RecvBatch queued datagrams are taken in one call and then handed out one
+// per RecvPacket, in arrival order, before the socket is waited on again.
+//
 // The destination is only remembered, not connected: datagrams from any
 // sender still arrive, as a device may answer from another port.
 //
@@ -12,11 +16,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <vector>
 
 class TUDPBlockSocket
@@ -32,6 +38,8 @@ public:
     // The receive was ended early by WakeReader; nothing is wrong.
     static constexpr int ErrWoken = 9996;
     static constexpr int MaxDatagram = 65535;
+    // Datagrams taken from the kernel in one call at most.
+    static constexpr int RecvBatch = 32;
 
     TUDPBlockSocket();
     ~TUDPBlockSocket();
@@ -47,6 +55,8 @@ public:
     bool SetDestination(std::string_view ip, std::string_view port);
     // One datagram, waiting at most timeoutMs. The datagram replaces the
     // content of `datagram`; its boundaries are kept (an empty one included).
+    // A datagram already taken in the last batch returns at once, without
+    // waiting; Close drops what the batch still holds.
     bool RecvPacket(std::string& datagram, int timeoutMs = 10);
     // The whole of data as one datagram to the destination.
     bool SendString(std::string_view data);
@@ -78,5 +88,13 @@ private:
     sockaddr_storage Dest = {};
     socklen_t DestLen = 0;
 
-    std::vector<char> Buffer; // receive side only
+    // Receive side only (Close and Bind reset them while holding FdLock
+    // alone). Slots are RecvSlot bytes each, one more than the largest
+    // datagram; the memory is left untouched until a datagram lands there.
+    static constexpr size_t RecvSlot = MaxDatagram + 1;
+    std::unique_ptr<char[]> Batch;
+    std::vector<mmsghdr> BatchHeaders;
+    std::vector<iovec> BatchVectors;
+    int BatchCount = 0; // datagrams in the current batch
+    int BatchNext = 0;  // the next one to hand out
 };

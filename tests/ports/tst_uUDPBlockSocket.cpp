@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,11 @@ private slots:
     void sendNeedsSocketAndDestination();
     void closeEndsWaitingReceive();
     void wakeEndsOneWait();
+    void queuedDatagramsWholeAndInOrder_data();
+    void queuedDatagramsWholeAndInOrder();
+    void closeDropsWhatTheBatchHolds();
+    void wakeDuringBatchIsKept();
+    void closeEndsReceiveUnderFlood();
 };
 
 void TestUDPBlockSocket::idleReceiveTimesOut()
@@ -265,6 +271,139 @@ void TestUDPBlockSocket::wakeEndsOneWait()
     QVERIFY(a.Socket.Bind("127.0.0.1", a.Port));
     QVERIFY(!a.Socket.RecvPacket(d, 10));
     QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+}
+
+// Datagrams queued before the first receive are taken several at a time;
+// each still comes out alone, whole and in the order sent, the largest
+// included, also side by side and across the edge of one batch.
+void TestUDPBlockSocket::queuedDatagramsWholeAndInOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("largestAt");
+    constexpr int batch = TUDPBlockSocket::RecvBatch;
+    QTest::newRow("fewer than a batch") << 5 << QList<int>{};
+    QTest::newRow("one full batch") << batch << QList<int>{};
+    QTest::newRow("several batches and a rest") << 3 * batch + 5 << QList<int>{};
+    QTest::newRow("largest side by side") << 10 << QList<int>{0, 3, 4};
+    QTest::newRow("largest at the batch edge") << batch + 2 << QList<int>{batch - 1, batch};
+}
+
+void TestUDPBlockSocket::queuedDatagramsWholeAndInOrder()
+{
+    QFETCH(int, count);
+    QFETCH(QList<int>, largestAt);
+    TPeer a, b;
+    QVERIFY(b.Aim(a));
+    std::vector<std::string> sent;
+    for (int i = 0; i < count; ++i) {
+        std::string s = "#" + std::to_string(i % 10) + "F" + std::to_string(i) + ";";
+        if (largestAt.contains(i)) // the largest IPv4 datagram, its own filling
+            s.resize(65507, char('a' + i % 26));
+        else if (i % 7 == 3)
+            s.clear(); // empty datagrams count too
+        sent.push_back(s);
+        QVERIFY(b.Socket.SendString(s));
+    }
+    std::string d;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY2(a.Socket.RecvPacket(d, 2000), qPrintable(QString::number(i)));
+        QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrOk);
+        QCOMPARE(d.size(), sent[size_t(i)].size());
+        QVERIFY2(d == sent[size_t(i)], qPrintable(QString::number(i)));
+    }
+    QVERIFY(!a.Socket.RecvPacket(d, 0));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+}
+
+// Datagrams taken in a batch but not yet handed out belong to that
+// connection: after a close nothing of them comes out, neither at once nor
+// after binding again.
+void TestUDPBlockSocket::closeDropsWhatTheBatchHolds()
+{
+    TPeer a, b;
+    QVERIFY(b.Aim(a));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(b.Socket.SendString("#1F" + std::to_string(i) + ";"));
+    std::string d;
+    QVERIFY(a.Socket.RecvPacket(d, 2000));
+    QCOMPARE(d, std::string("#1F0;"));
+    a.Socket.Close();
+    QVERIFY(!a.Socket.RecvPacket(d, 10));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrNotOpen);
+    QVERIFY(a.Socket.Bind("127.0.0.1", "0"));
+    QVERIFY(!a.Socket.RecvPacket(d, 10));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+    QVERIFY(b.Socket.SetDestination("127.0.0.1", std::to_string(a.Socket.LocalPort())));
+    QVERIFY(b.Socket.SendString("#2F7;"));
+    QVERIFY(a.Socket.RecvPacket(d, 2000));
+    QCOMPARE(d, std::string("#2F7;"));
+}
+
+// A wake-up that comes while a batch is being handed out is not lost: it
+// ends one receive (the waits below would otherwise run into their
+// time-out), and the queued datagrams still come complete and in order.
+void TestUDPBlockSocket::wakeDuringBatchIsKept()
+{
+    TPeer a, b;
+    QVERIFY(b.Aim(a));
+    const std::vector<std::string> sent = {"#1F1;", "#1F2;", "#1F3;", "#1F4;"};
+    for (const std::string& s : sent)
+        QVERIFY(b.Socket.SendString(s));
+    std::string d;
+    QVERIFY(a.Socket.RecvPacket(d, 2000));
+    QCOMPARE(d, sent[0]);
+    a.Socket.WakeReader();
+    std::vector<std::string> got;
+    int woken = 0;
+    for (int i = 0; i < 5 && (got.size() < 3 || woken == 0); ++i) {
+        if (a.Socket.RecvPacket(d, 5000))
+            got.push_back(d);
+        else if (a.Socket.LastError() == TUDPBlockSocket::ErrWoken)
+            ++woken;
+        else
+            QFAIL(qPrintable(QString("receive error %1").arg(a.Socket.LastError())));
+    }
+    QCOMPARE(woken, 1);
+    QCOMPARE(got, std::vector<std::string>(sent.begin() + 1, sent.end()));
+    QVERIFY(!a.Socket.RecvPacket(d, 10));
+    QCOMPARE(a.Socket.LastError(), TUDPBlockSocket::ErrTimeout);
+}
+
+// While datagrams keep coming, so that every receive finds some, a close
+// from another thread still ends the receiving loop.
+void TestUDPBlockSocket::closeEndsReceiveUnderFlood()
+{
+    TPeer a, b;
+    QVERIFY(b.Aim(a));
+    std::atomic<bool> stopSending{false};
+    std::thread sender([&] {
+        for (int i = 0; i < 2000000 && !stopSending; ++i)
+            b.Socket.SendString("#3F" + std::to_string(i) + ";");
+    });
+    std::atomic<long> received{0};
+    std::atomic<int> endError{-1};
+    std::thread receiver([&] {
+        std::string d;
+        for (;;) {
+            if (a.Socket.RecvPacket(d, 5000)) {
+                ++received;
+                continue;
+            }
+            if (a.Socket.LastError() != TUDPBlockSocket::ErrTimeout) {
+                endError = a.Socket.LastError();
+                return;
+            }
+        }
+    });
+    for (int i = 0; i < 5000 && received < 1000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const long before = received;
+    a.Socket.Close();
+    receiver.join();
+    stopSending = true;
+    sender.join();
+    QVERIFY(before >= 1000);
+    QCOMPARE(endError.load(), TUDPBlockSocket::ErrNotOpen);
 }
 
 PLEXATO_TEST_CLASS(TestUDPBlockSocket)
