@@ -311,6 +311,21 @@ template <class P> void WaitUntil(P done)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// Starts the port's receive thread and answers its thread id.
+long StartReceiving(TPXPort& port)
+{
+    const std::set<long> before = Threads();
+    port.Start();
+    long receiveThread = 0;
+    WaitUntil([&] {
+        for (long id : Threads())
+            if (!before.count(id))
+                receiveThread = id;
+        return receiveThread != 0;
+    });
+    return receiveThread;
+}
+
 void BM_SerialPort(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -333,15 +348,7 @@ void BM_SerialPort(benchmark::State& state)
             TPXPort::RemoveAllPorts();
             return;
         }
-        const std::set<long> before = Threads();
-        port.Start();
-        long receiveThread = 0;
-        WaitUntil([&] {
-            for (long id : Threads())
-                if (!before.count(id))
-                    receiveThread = id;
-            return receiveThread != 0;
-        });
+        const long receiveThread = StartReceiving(port);
         const long long cpu0 = ThreadCpuNs(receiveThread);
         const auto t0 = Clock::now();
         const long long sent = WriteStream(master);
@@ -517,15 +524,7 @@ void BM_UdpFloodPort(benchmark::State& state)
             SetPortDelivery({});
             return;
         }
-        const std::set<long> before = Threads();
-        port.Start();
-        long receiveThread = 0;
-        WaitUntil([&] {
-            for (long id : Threads())
-                if (!before.count(id))
-                    receiveThread = id;
-            return receiveThread != 0;
-        });
+        const long receiveThread = StartReceiving(port);
         int senderPort = 0;
         const int fd = BoundSocket(0, senderPort);
         const long long cpu0 = ThreadCpuNs(receiveThread);
