@@ -50,6 +50,9 @@ TProjectReadFailure ReadProjectBytes(const QString& fileName, QByteArray& bytes,
         bytes.clear();
         return TProjectReadFailure::TooLarge;
     }
+    // The read reserved room for the whole bound; keep only what the file
+    // holds (a headless run keeps these bytes for as long as it runs).
+    bytes.squeeze();
     return TProjectReadFailure::None;
 }
 
