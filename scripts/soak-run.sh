@@ -103,7 +103,7 @@ for sample in "${RSS_SAMPLES[@]}"; do
     (( t < 60 )) && continue
     if [[ -z $base ]]; then base=$kb; continue; fi
     if (( kb * 100 > base * 105 )); then
-        echo "soak: resident memory grew from $base kB to $kb kB" >&2; fail=1; break
+        echo "soak: resident memory rose to $kb kB, more than 5 % above the $base kB of the first minute" >&2; fail=1; break
     fi
 done
 exit $fail
