@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 
 namespace {
 
@@ -119,7 +118,7 @@ int IndexOfParity(char parity)
 TInterfaceSheet::TInterfaceSheet(QWidget* owner) : QWidget(owner)
 {
     DeviceLister = [] {
-        return ListDevices();
+        return TBlockSerial::GetDeviceLines();
     };
     BuildBoxArea();
     Notebook1 = new QStackedWidget(this);
@@ -755,30 +754,6 @@ void TInterfaceSheet::UDPSettingUpdate()
     CheckBoxFilterChange(CheckBoxUDPFilter);
     EditUDPA->setText("#" + QString::number(port->FilterLow));
     EditUDPB->setText("#" + QString::number(port->FilterHigh));
-}
-
-std::vector<std::string> TInterfaceSheet::ListDevices(const std::string& sysRoot,
-                                                      const std::string& devRoot,
-                                                      const std::string& byIdRoot)
-{
-    std::vector<std::string> lines = TBlockSerial::GetSerialPortNames(sysRoot, devRoot);
-    std::vector<TBlockSerial::TByIdName> links = TBlockSerial::GetByIdNames(byIdRoot);
-    std::vector<bool> placed(links.size(), false);
-    for (std::string& line : lines) {
-        std::error_code ec;
-        const std::string device = std::filesystem::canonical(line, ec).string();
-        if (ec)
-            continue;
-        for (size_t i = 0; i < links.size(); ++i)
-            if (links[i].Target == device) {
-                line += "   " + links[i].Link;
-                placed[i] = true;
-            }
-    }
-    for (size_t i = 0; i < links.size(); ++i)
-        if (!placed[i])
-            lines.push_back(links[i].Link);
-    return lines;
 }
 
 void TInterfaceSheet::UpdatePorts()

@@ -53,14 +53,9 @@ public:
     // Connected, or a connection test walks the port list.
     bool PortsLocked() const;
 
-    // The serial devices present, one line each; ListDevices unless replaced.
+    // The serial devices present, one line each; TBlockSerial::GetDeviceLines
+    // unless replaced.
     std::function<std::vector<std::string>()> DeviceLister;
-    // The serial library's devices, each followed on its line by the stable
-    // names (byIdRoot links) that point to it; links to devices outside that
-    // list get lines of their own at the end.
-    static std::vector<std::string> ListDevices(const std::string& sysRoot = "/sys/class/tty",
-                                                const std::string& devRoot = "/dev",
-                                                const std::string& byIdRoot = "/dev/serial/by-id");
 
     // --- Operations for the main window ---
     // Entering the page: no box marked, settings hidden, every box refreshed,

@@ -423,3 +423,27 @@ std::string TBlockSerial::ByIdNameOf(const std::string& device, const std::strin
             return name.Link;
     return {};
 }
+
+std::vector<std::string> TBlockSerial::GetDeviceLines(const std::string& sysRoot,
+                                                      const std::string& devRoot,
+                                                      const std::string& byIdRoot)
+{
+    std::vector<std::string> lines = GetSerialPortNames(sysRoot, devRoot);
+    std::vector<TByIdName> links = GetByIdNames(byIdRoot);
+    std::vector<bool> placed(links.size(), false);
+    for (std::string& line : lines) {
+        std::error_code ec;
+        const std::string device = std::filesystem::canonical(line, ec).string();
+        if (ec)
+            continue;
+        for (size_t i = 0; i < links.size(); ++i)
+            if (links[i].Target == device) {
+                line += "   " + links[i].Link;
+                placed[i] = true;
+            }
+    }
+    for (size_t i = 0; i < links.size(); ++i)
+        if (!placed[i])
+            lines.push_back(links[i].Link);
+    return lines;
+}

@@ -90,6 +90,12 @@ public:
     // any links); empty when there is none.
     static std::string ByIdNameOf(const std::string& device,
                                   const std::string& byIdRoot = ByIdRoot);
+    // The devices of GetSerialPortNames, each followed on its line by the
+    // stable names that point to it; links to devices outside that list get
+    // lines of their own at the end.
+    static std::vector<std::string> GetDeviceLines(const std::string& sysRoot = "/sys/class/tty",
+                                                   const std::string& devRoot = "/dev",
+                                                   const std::string& byIdRoot = ByIdRoot);
 
 private:
     bool Fail(int code);

@@ -818,7 +818,7 @@ void TestInterfaceSheet::deviceListNamesStableLinks()
     fs::create_symlink("../dev/ttyUSB0", byId + "/usb-Prolific_PL2303-if00-port0");
     fs::create_symlink("../dev/ttyACM7", byId + "/usb-Arduino_Uno_7-if00");
     fs::create_symlink("../dev/ttyUSB9", byId + "/usb-Gone_Adapter-if00-port0");
-    const std::vector<std::string> lines = TInterfaceSheet::ListDevices(sys, dev, byId);
+    const std::vector<std::string> lines = TBlockSerial::GetDeviceLines(sys, dev, byId);
     QStringList shown;
     for (const std::string& line : lines)
         shown << QString::fromStdString(line);
@@ -831,7 +831,7 @@ void TestInterfaceSheet::deviceListNamesStableLinks()
     QCOMPARE(TBlockSerial::ByIdNameOf(dev + "/ttyUSB1", byId),
              byId + "/usb-FTDI_FT232R_A10K-if00-port0");
     QVERIFY(TBlockSerial::ByIdNameOf(dev + "/ttyS0", byId).empty());
-    QVERIFY(TInterfaceSheet::ListDevices(sys, dev, root.filePath("none").toStdString()).size() ==
+    QVERIFY(TBlockSerial::GetDeviceLines(sys, dev, root.filePath("none").toStdString()).size() ==
             3);
 }
 
